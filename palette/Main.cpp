@@ -1,0 +1,123 @@
+#include "Main.h"
+
+#include "assets/Pictures.h"
+#include "desktop/Desktop.h"
+#include "platform/TSpeedButton.h"
+#include "platform/UiFont.h"
+
+#include <QCloseEvent>
+#include <QHideEvent>
+#include <QWindow>
+#include <QFrame>
+
+TMenuForm* MenuForm = nullptr;
+
+namespace {
+
+const QString FirstCaption = QStringLiteral("ぐしゃりん！Ver1.21");
+const QString PlayCaption = QStringLiteral("めにゅー (あそべます)");
+const QString CopyFirstHint = QStringLiteral("ですくとっぷこぴーぼたんをおしてください");
+
+} // namespace
+
+TMenuForm::TMenuForm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , PanelTools(new QFrame(this))
+    , BTNPEN(new TSpeedButton(PanelTools, { 8, 8 }, QStringLiteral("くれよん（みぎぼたんあり）"), Pictures::loadGlyph(QStringLiteral("pen"))))
+    , BTNEND(new TSpeedButton(this, { 144, 32 }, QStringLiteral("おわり"), Pictures::loadGlyph(QStringLiteral("end"))))
+    , BTNLoad(new TSpeedButton(this, { 144, 8 }, QStringLiteral("ですくとっぷこぴー"), Pictures::loadGlyph(QStringLiteral("load"))))
+    , BTNBomb(new TSpeedButton(PanelTools, { 40, 8 }, QStringLiteral("ばくだん"), Pictures::loadGlyph(QStringLiteral("bomb"))))
+    , BTNKnife(new TSpeedButton(PanelTools, { 8, 32 }, QStringLiteral("ないふ"), Pictures::loadGlyph(QStringLiteral("knife"))))
+    , BTNHammer(new TSpeedButton(PanelTools, { 40, 32 }, QStringLiteral("はんまー"), Pictures::loadGlyph(QStringLiteral("hammer"))))
+    , Btnpoison(new TSpeedButton(PanelTools, { 72, 8 }, QStringLiteral("どくがす(みぎぼたんあり)"), Pictures::loadGlyph(QStringLiteral("poison"))))
+    , BtnGun(new TSpeedButton(PanelTools, { 72, 32 }, QStringLiteral("ましんがん"), Pictures::loadGlyph(QStringLiteral("gun"))))
+{
+    MenuForm = this;
+    setWindowTitle(FirstCaption);
+    setFixedSize(ClientSize);
+    setFont(uiFont());
+    setWindowIcon(Pictures::mainIcon());
+    setToolTip(CopyFirstHint);
+
+    QPalette silver = palette();
+    silver.setColor(QPalette::Window, toQColor(clSilver));
+    setPalette(silver);
+    setAutoFillBackground(true);
+
+    PanelTools->setGeometry(0, 0, 105, ClientSize.height());
+    PanelTools->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    PanelTools->setLineWidth(1);
+    QPalette buttonFace = PanelTools->palette();
+    buttonFace.setColor(QPalette::Window, toQColor(clBtnFace));
+    PanelTools->setPalette(buttonFace);
+    PanelTools->setAutoFillBackground(true);
+    PanelTools->hide();
+
+    connect(BTNLoad, &QToolButton::clicked, this, &TMenuForm::BTNLoadClick);
+    connect(BTNEND, &QToolButton::clicked, this, &TMenuForm::BTNEndClick);
+    FormCreate();
+}
+
+TMenuForm::~TMenuForm()
+{
+    delete m_surface;
+    FrmDeskTop = nullptr;
+    if (MenuForm == this)
+        MenuForm = nullptr;
+}
+
+void TMenuForm::FormCreate()
+{
+    FrmDeskTop = nullptr;
+    PenWidth = 2;
+    PenColor = clRed;
+    PoisonColor = clWhite;
+    Busy = false;
+}
+
+void TMenuForm::BTNLoadClick()
+{
+    if (Busy)
+        return;
+    if (!FrmDeskTop) {
+        // Not a child window: the window manager would then keep the
+        // surface in the palette's stacking layer, above the palette.
+        m_surface = FrmDeskTop = new TFrmDeskTop();
+        FrmDeskTop->show();
+        setToolTip(QString());
+    }
+    FrmDeskTop->CopyDesktop();
+    // The end command may have come while the copy let events run.
+    if (!FrmDeskTop)
+        return;
+    setWindowTitle(PlayCaption);
+    PanelTools->show();
+}
+
+void TMenuForm::BTNEndClick()
+{
+    close();
+}
+
+void TMenuForm::closeEvent(QCloseEvent* event)
+{
+    releaseSurface();
+    event->accept();
+    emit closed();
+}
+
+void TMenuForm::hideEvent(QHideEvent* event)
+{
+    // A window shown again is placed anew by the window manager unless it
+    // asks for a place: keep the palette where it was before the copy.
+    if (QWindow* window = windowHandle(); window && !event->spontaneous())
+        window->setFramePosition(window->framePosition());
+    QWidget::hideEvent(event);
+}
+
+void TMenuForm::releaseSurface()
+{
+    if (FrmDeskTop)
+        FrmDeskTop->release();
+    FrmDeskTop = nullptr;
+}

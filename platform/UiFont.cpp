@@ -1,0 +1,12 @@
+#include "UiFont.h"
+
+#include <QStringList>
+
+QFont uiFont()
+{
+    QFont font;
+    font.setFamilies({ QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
+        QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic") });
+    font.setPixelSize(12);
+    return font;
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QFont>
+
+// The windows' font: a 12-pixel Japanese Gothic, with the Japanese fonts a
+// Linux desktop has standing in for the Windows one.
+QFont uiFont();

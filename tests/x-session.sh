@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Runs a command on a private headless desktop: Xvfb, the openbox window
+# manager and a 30-pixel top panel that reserves its strip of the screen, as
+# a desktop with a panel at the top does. Every process is started and ended
+# by its own id.
+#
+#   x-session.sh [--size WxH] [--no-panel] -- command args...
+set -euo pipefail
+
+size=1920x1080
+panel=1
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --size) size=$2; shift 2 ;;
+        --no-panel) panel=0; shift ;;
+        --) shift; break ;;
+        *) break ;;
+    esac
+done
+width=${size%x*}
+
+pids=()
+cleanup() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    [ -n "${workdir:-}" ] && rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+workdir=$(mktemp -d)
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 "${size}x24" -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
+pids+=($!)
+number=""
+for _ in $(seq 100); do
+    read -r -t 0.1 -u "$displayfd" number && break || true
+done
+[ -n "$number" ] || { echo "x-session: Xvfb did not start" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$number"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+
+openbox >"$workdir/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+xdotool set_num_desktops 1
+
+if [ "$panel" = 1 ]; then
+    xlogo -geometry "${width}x30+0+0" -name toppanel >/dev/null 2>&1 &
+    pids+=($!)
+    panel_id=$(xdotool search --sync --classname toppanel | head -n 1)
+    xprop -id "$panel_id" -f _NET_WM_WINDOW_TYPE 32a -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_DOCK
+    xprop -id "$panel_id" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0,0,30,0,0,0,0,0,0,$((width - 1)),0,0"
+    xdotool windowunmap --sync "$panel_id"
+    xdotool windowmap --sync "$panel_id"
+    for _ in $(seq 100); do xprop -root _NET_WORKAREA | grep -q '= 0, 30,' && break; sleep 0.05; done
+    xprop -root _NET_WORKAREA | grep -q '= 0, 30,' || { echo "x-session: the panel reserved no strip" >&2; exit 1; }
+fi
+
+"$@"
