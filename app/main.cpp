@@ -10,34 +10,51 @@
 namespace {
 
 const char* const ApplicationTitle = "ぐしゃりん";
-const char* const VirtualDisplayAdvice = "start it under a virtual display: xvfb-run -a gusharin";
+QByteArray programPath;
 
 QtMessageHandler qtMessageHandler = nullptr;
 
-// Qt aborts when it cannot open the display it was given; say so in one line
-// instead of leaving a core dump behind.
-void reportUnopenableDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message)
+struct HeldMessage {
+    QtMsgType type;
+    QString message;
+};
+QList<HeldMessage> heldMessages;
+
+// Qt aborts, after a few lines of its own, when it cannot open the display it
+// was given. Hold its messages until the application object stands, and
+// replace them with one line if it falls.
+void holdStartupMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (type != QtFatalMsg) {
-        qtMessageHandler(type, context, message);
+        heldMessages.append({ type, message });
         return;
     }
-    std::fprintf(stderr, "gusharin: the display \"%s\" cannot be opened; %s\n",
-        qgetenv("DISPLAY").constData(), VirtualDisplayAdvice);
+    std::fprintf(stderr, "gusharin: the display \"%s\" cannot be opened; start it under a virtual display: xvfb-run -a %s\n",
+        qgetenv("DISPLAY").constData(), programPath.constData());
     std::_Exit(EXIT_FAILURE);
+}
+
+void releaseStartupMessages()
+{
+    qInstallMessageHandler(qtMessageHandler);
+    for (const HeldMessage& held : std::as_const(heldMessages))
+        qtMessageHandler(held.type, QMessageLogContext(), held.message);
+    heldMessages.clear();
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    programPath = argv[0];
     if (const QString reason = missingDisplayReason(); !reason.isEmpty()) {
-        std::fprintf(stderr, "gusharin: %s; %s\n", qUtf8Printable(reason), VirtualDisplayAdvice);
+        std::fprintf(stderr, "gusharin: %s; start it under a virtual display: xvfb-run -a %s\n",
+            qUtf8Printable(reason), programPath.constData());
         return EXIT_FAILURE;
     }
-    qtMessageHandler = qInstallMessageHandler(reportUnopenableDisplay);
+    qtMessageHandler = qInstallMessageHandler(holdStartupMessages);
     QApplication application(argc, argv);
-    qInstallMessageHandler(qtMessageHandler);
+    releaseStartupMessages();
 
     QApplication::setApplicationName(QStringLiteral("gusharin"));
     QGuiApplication::setDesktopFileName(QStringLiteral("gusharin"));

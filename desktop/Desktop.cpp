@@ -12,6 +12,19 @@
 TFrmDeskTop* FrmDeskTop = nullptr;
 bool Busy = false;
 
+TFrmDeskTop::ScreenReader TFrmDeskTop::s_readScreen = readScreen;
+std::chrono::milliseconds TFrmDeskTop::s_settleTime { 1000 };
+
+void TFrmDeskTop::setScreenReader(ScreenReader reader)
+{
+    s_readScreen = std::move(reader);
+}
+
+void TFrmDeskTop::setSettleTime(std::chrono::milliseconds time)
+{
+    s_settleTime = time;
+}
+
 TFrmDeskTop::TFrmDeskTop()
     : ImageDeskTop(new TImage(this))
 {
@@ -52,12 +65,10 @@ void TFrmDeskTop::CopyDesktop()
 {
     hide();
     MenuForm->hide();
-    // Make sure the server has taken both windows off the screen before the
-    // wait starts, so that whatever lies below has a full second to repaint.
-    QGuiApplication::sync();
-    QThread::msleep(static_cast<unsigned long>(m_settleTime.count()));
-    QCoreApplication::processEvents();
-    if (m_released)
+    // Hiding sends the unmap requests to the server at once, so whatever lies
+    // below has the whole wait to repaint.
+    QThread::msleep(static_cast<unsigned long>(s_settleTime.count()));
+    if (!letEventsRun())
         return;
 
     Canvas& picture = ImageDeskTop->canvas();
@@ -65,11 +76,11 @@ void TFrmDeskTop::CopyDesktop()
     // The screen under the surface, not the screen's corner: with a panel at
     // the top or left the copy then still lines up with the real desktop.
     const QRect area(ImageDeskTop->mapToGlobal(QPoint(0, 0)), picture.size());
-    const ScreenRead screen = m_readScreen(area);
+    const ScreenRead screen = s_readScreen(area);
     if (screen.image.isNull())
         qWarning("gusharin: the desktop could not be copied: %s.", qUtf8Printable(screen.failure));
     else
-        picture.CopyRect(QRect(QPoint(0, 0), picture.size()), screen.image, screen.image.rect());
+        picture.CopyRect(QRect(QPoint(0, 0), screen.image.deviceIndependentSize().toSize()), screen.image, screen.image.rect());
 
     show();
     MenuForm->show();
@@ -81,5 +92,21 @@ void TFrmDeskTop::release()
         return;
     m_released = true;
     hide();
-    deleteLater();
+    if (m_operationsLettingEventsRun == 0)
+        deleteLater();
+}
+
+bool TFrmDeskTop::letEventsRun()
+{
+    // A deletion posted from inside processEvents() can run inside that very
+    // call, so the surface only deletes itself once the outermost operation
+    // that let events run has come back out.
+    ++m_operationsLettingEventsRun;
+    QCoreApplication::processEvents();
+    --m_operationsLettingEventsRun;
+    if (!m_released)
+        return true;
+    if (m_operationsLettingEventsRun == 0)
+        deleteLater();
+    return false;
 }

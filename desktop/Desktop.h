@@ -31,21 +31,27 @@ public:
     // the screen under the surface into the picture and shows both again.
     void CopyDesktop();
 
-    // Hides the surface and deletes it once control is back in the main
-    // event loop, so that a tool or copy interrupted midway never touches a
-    // deleted window. Everything that lets events run checks isReleased().
+    // Hides the surface and deletes it, but not before every operation that
+    // is letting events run on it has come back out.
     void release();
-    bool isReleased() const { return m_released; }
 
-    void setScreenReader(ScreenReader reader) { m_readScreen = std::move(reader); }
-    void setSettleTime(std::chrono::milliseconds time) { m_settleTime = time; }
+    // Lets pending events run in the middle of an operation on the surface.
+    // False when the surface was released meanwhile: the caller must then
+    // return at once without touching it again.
+    [[nodiscard]] bool letEventsRun();
+
+    // Where every surface reads the screen from, and how long a copy lets the
+    // desktop settle; tests and benchmarks replace them.
+    static void setScreenReader(ScreenReader reader);
+    static void setSettleTime(std::chrono::milliseconds time);
 
 private:
     void followScreen(QScreen* screen);
     void fitWorkArea();
 
-    ScreenReader m_readScreen = readScreen;
-    std::chrono::milliseconds m_settleTime { 1000 };
+    static ScreenReader s_readScreen;
+    static std::chrono::milliseconds s_settleTime;
     QMetaObject::Connection m_workAreaWatch;
     bool m_released = false;
+    int m_operationsLettingEventsRun = 0;
 };

@@ -1,0 +1,107 @@
+#include "platform/Canvas.h"
+#include "platform/TColor.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QTest>
+
+#include <vector>
+
+class TestCanvas : public QObject {
+    Q_OBJECT
+
+private slots:
+    void colorConversion_data()
+    {
+        QTest::addColumn<TColor>("color");
+        QTest::addColumn<QColor>("qcolor");
+        QTest::newRow("red") << clRed << QColor(255, 0, 0);
+        QTest::newRow("white") << clWhite << QColor(255, 255, 255);
+        QTest::newRow("black") << clBlack << QColor(0, 0, 0);
+        QTest::newRow("silver") << clSilver << QColor(192, 192, 192);
+        QTest::newRow("blue byte is the high one") << TColor(0x00123456) << QColor(0x56, 0x34, 0x12);
+    }
+
+    void colorConversion()
+    {
+        QFETCH(TColor, color);
+        QFETCH(QColor, qcolor);
+        QCOMPARE(toQColor(color), qcolor);
+        QCOMPARE(fromQColor(qcolor), color);
+    }
+
+    void buttonFaceFollowsTheSystemPalette()
+    {
+        QCOMPARE(toQColor(clBtnFace), QGuiApplication::palette().color(QPalette::Button));
+    }
+
+    void newPictureIsWhiteAndDrawingStateHasItsDefaults()
+    {
+        const Canvas canvas(QSize(5, 4));
+        QCOMPARE(canvas.image().format(), QImage::Format_RGB32);
+        QCOMPARE(canvas.size(), QSize(5, 4));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x)
+                QCOMPARE(canvas.image().pixel(x, y), qRgb(255, 255, 255));
+        QCOMPARE(canvas.CopyMode, SRCCOPY);
+        QCOMPARE(canvas.Pen.Mode, PenMode::Copy);
+        QCOMPARE(canvas.Pen.Style, PenStyle::Solid);
+        QCOMPARE(canvas.Brush.Style, BrushStyle::Solid);
+    }
+
+    // A source whose every pixel differs, so that any shift shows.
+    static QImage numberedSource(QSize size)
+    {
+        QImage source(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                source.setPixel(x, y, qRgb(x * 10, y * 10, 100));
+        return source;
+    }
+
+    void sourceCopyCopiesPixelForPixelAndReportsOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QRect>("dest");
+        QTest::addColumn<QRect>("expectedTouched");
+        QTest::newRow("inside") << QRect(2, 1, 3, 2) << QRect(2, 1, 3, 2);
+        QTest::newRow("over the right and bottom edges") << QRect(6, 5, 4, 4) << QRect(6, 5, 2, 1);
+        QTest::newRow("over the top-left corner") << QRect(-2, -1, 4, 3) << QRect(0, 0, 2, 2);
+        QTest::newRow("outside") << QRect(20, 20, 3, 3) << QRect();
+    }
+
+    void sourceCopyCopiesPixelForPixelAndReportsOnlyWhatChanged()
+    {
+        QFETCH(QRect, dest);
+        QFETCH(QRect, expectedTouched);
+        Canvas canvas(QSize(8, 6));
+        std::vector<QRect> repaints;
+        canvas.setTouchedHandler([&](const QRect& rect) { repaints.push_back(rect); });
+        const QImage source = numberedSource(QSize(4, 4));
+
+        const QRect touched = canvas.CopyRect(dest, source, QRect(QPoint(0, 0), dest.size()));
+
+        QCOMPARE(touched, expectedTouched);
+        QCOMPARE(int(repaints.size()), expectedTouched.isEmpty() ? 0 : 1);
+        if (!repaints.empty())
+            QCOMPARE(repaints.front(), expectedTouched);
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const QPoint p(x, y);
+                const QRgb expected = dest.contains(p) ? source.pixel(p - dest.topLeft()) : qRgb(255, 255, 255);
+                QCOMPARE(canvas.image().pixel(p), expected);
+            }
+        }
+    }
+
+    void sourceCopyReplacesWhateverWasThere()
+    {
+        Canvas target(QSize(3, 3));
+        Canvas source(QSize(3, 3));
+        target.CopyRect(QRect(0, 0, 3, 3), numberedSource(QSize(3, 3)), QRect(0, 0, 3, 3));
+        target.CopyRect(QRect(0, 0, 3, 3), source, QRect(0, 0, 3, 3));
+        QCOMPARE(target.image(), source.image());
+    }
+};
+
+QTEST_MAIN(TestCanvas)
+#include "tst_canvas.moc"

@@ -1,0 +1,43 @@
+#include <QProcess>
+#include <QTest>
+
+// The program started where no window can be shown: it must say why in one
+// line and end, instead of letting the toolkit abort with a core dump.
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void withoutADisplayItSaysSoInOneLine_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no display set") << QString() << "no display is set";
+        QTest::newRow("display that does not answer") << ":97" << "the display \":97\" cannot be opened";
+    }
+
+    void withoutADisplayItSaysSoInOneLine()
+    {
+        QFETCH(QString, display);
+        QFETCH(QString, reason);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+            environment.remove(QString::fromLatin1(name));
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+
+        program.start(QStringLiteral(GUSHARIN_PROGRAM), {});
+        QVERIFY(program.waitForFinished(30000));
+
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QStringList lines = QString::fromUtf8(program.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith("gusharin: " + reason), qPrintable(lines.first()));
+        QVERIFY2(lines.first().contains("xvfb-run -a "), qPrintable(lines.first()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
