@@ -1,0 +1,143 @@
+// What the desktop copy costs a user, measured against floors taken in the
+// same run on the same screen:
+//
+//   copy_bench time     the copy beyond its fixed settling wait (hide, read,
+//                       convert, show and paint), against `xwd -root`
+//   copy_bench memory   resident size after one copy
+//   copy_bench minimal  resident size of a bare window showing a picture of
+//                       the same size, read from the same screen
+#include "desktop/Desktop.h"
+#include "palette/Main.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int Rounds = 15;
+
+void waitUntilShown(QWidget* window)
+{
+    if (!QTest::qWaitForWindowExposed(window)) {
+        std::fprintf(stderr, "copy_bench: a window never appeared\n");
+        std::exit(1);
+    }
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+double xwdMilliseconds()
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess::execute(QStringLiteral("xwd"), { "-root", "-silent", "-out", "/dev/null" });
+    return timer.nsecsElapsed() / 1e6;
+}
+
+int measureTime()
+{
+    TFrmDeskTop::setSettleTime(0ms);
+    TMenuForm palette;
+    palette.show();
+    waitUntilShown(&palette);
+    palette.BTNLoadClick();
+    waitUntilShown(FrmDeskTop);
+
+    std::vector<double> copy;
+    std::vector<double> xwd;
+    for (int round = 0; round < Rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        palette.BTNLoadClick();
+        FrmDeskTop->repaint();
+        copy.push_back(timer.nsecsElapsed() / 1e6);
+        xwd.push_back(xwdMilliseconds());
+        QTest::qWait(50);
+    }
+    const QSize size = FrmDeskTop->ImageDeskTop->canvas().size();
+    std::printf("copy %dx%d: %.1f ms, xwd -root: %.1f ms, ratio %.2f\n", size.width(), size.height(),
+        median(copy), median(xwd), median(copy) / median(xwd));
+    return 0;
+}
+
+int measureMemory()
+{
+    TFrmDeskTop::setSettleTime(0ms);
+    TMenuForm palette;
+    palette.show();
+    palette.BTNLoadClick();
+    waitUntilShown(FrmDeskTop);
+    QTest::qWait(500);
+    std::printf("%ld\n", residentKilobytes());
+    return 0;
+}
+
+class PictureWindow : public QWidget {
+public:
+    explicit PictureWindow(QImage picture)
+        : m_picture(std::move(picture))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, m_picture); }
+
+private:
+    QImage m_picture;
+};
+
+int measureMinimal()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    PictureWindow window(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage());
+    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    window.setGeometry(area);
+    window.show();
+    waitUntilShown(&window);
+    QTest::qWait(500);
+    std::printf("%ld\n", residentKilobytes());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
+    if (mode == QLatin1String("time"))
+        return measureTime();
+    if (mode == QLatin1String("memory"))
+        return measureMemory();
+    if (mode == QLatin1String("minimal"))
+        return measureMinimal();
+    std::fprintf(stderr, "usage: copy_bench time|memory|minimal\n");
+    return 2;
+}
