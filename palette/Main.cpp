@@ -6,9 +6,9 @@
 #include "platform/UiFont.h"
 
 #include <QCloseEvent>
+#include <QFrame>
 #include <QHideEvent>
 #include <QWindow>
-#include <QFrame>
 
 TMenuForm* MenuForm = nullptr;
 
