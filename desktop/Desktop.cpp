@@ -1,7 +1,11 @@
 #include "Desktop.h"
 
+#include "Crayon.h"
+#include "assets/Pictures.h"
 #include "palette/Main.h"
+#include "platform/CursorTable.h"
 #include "platform/TColor.h"
+#include "platform/TSpeedButton.h"
 #include "platform/UiFont.h"
 
 #include <QGuiApplication>
@@ -42,6 +46,9 @@ TFrmDeskTop::TFrmDeskTop()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ImageDeskTop);
 
+    connect(ImageDeskTop, &TImage::MouseDown, this, &TFrmDeskTop::ImageDeskTopMouseDown);
+    connect(ImageDeskTop, &TImage::MouseMove, this, &TFrmDeskTop::ImageDeskTopMouseMove);
+    connect(ImageDeskTop, &TImage::MouseUp, this, &TFrmDeskTop::ImageDeskTopMouseUp);
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TFrmDeskTop::followScreen);
     followScreen(QGuiApplication::primaryScreen());
 }
@@ -84,6 +91,44 @@ void TFrmDeskTop::CopyDesktop()
 
     show();
     MenuForm->show();
+}
+
+void TFrmDeskTop::SelectToolCursor(const QString& name)
+{
+    CursorTable::set(ToolCursorSlot, Pictures::loadCursor(name));
+    setCursor(CursorTable::get(ToolCursorSlot));
+}
+
+void TFrmDeskTop::ImageDeskTopMouseDown(Qt::MouseButton button, TShiftState, int x, int y)
+{
+    LastX = x;
+    LastY = y;
+    if (Busy)
+        return;
+    // Each check reads the buttons afresh: a tool that lets events run may
+    // see another tool chosen before the checks after it.
+    const bool left = button == Qt::LeftButton;
+    if (MenuForm->BTNPEN->Down() && left)
+        Crayon::beginStroke(picture(), MenuForm->PenWidth, MenuForm->PenColor, QPoint(LastX, LastY));
+    if (MenuForm->BTNKnife->Down() && left)
+        picture().MoveTo(LastX, LastY);
+}
+
+void TFrmDeskTop::ImageDeskTopMouseMove(TShiftState shift, int x, int y)
+{
+    if (Busy)
+        return;
+    if (MenuForm->BTNPEN->Down() && shift.testFlag(ssLeft)) {
+        Crayon::continueStroke(picture(), QPoint(x, y));
+        LastX = x;
+        LastY = y;
+    }
+}
+
+void TFrmDeskTop::ImageDeskTopMouseUp(Qt::MouseButton, TShiftState, int, int)
+{
+    if (Busy)
+        return;
 }
 
 void TFrmDeskTop::release()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Screen.h"
+#include "platform/ShiftState.h"
 #include "platform/TImage.h"
 
 #include <QWidget>
@@ -16,6 +17,9 @@ extern TFrmDeskTop* FrmDeskTop;
 // True while an explosion or a poison run holds the surface.
 extern bool Busy;
 
+// The slot of the application's cursor table that holds the current tool's cursor.
+inline constexpr int ToolCursorSlot = 3;
+
 // The borderless window over the work area that stands in for the desktop.
 class TFrmDeskTop : public QWidget {
     Q_OBJECT
@@ -26,10 +30,22 @@ public:
     TFrmDeskTop();
 
     TImage* ImageDeskTop;
+    // Where the last press on the picture was.
+    int LastX = 0;
+    int LastY = 0;
 
     // Hides both windows, waits for the desktop under them to settle, copies
     // the screen under the surface into the picture and shows both again.
     void CopyDesktop();
+
+    // Puts the named tool cursor into the tool slot and shows it over the
+    // surface; a name that does not load leaves the slot empty and the arrow.
+    void SelectToolCursor(const QString& name);
+
+    // The pointer on the picture, routed to whichever tool button is down.
+    void ImageDeskTopMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
+    void ImageDeskTopMouseMove(TShiftState shift, int x, int y);
+    void ImageDeskTopMouseUp(Qt::MouseButton button, TShiftState shift, int x, int y);
 
     // Hides the surface and deletes it, but not before every operation that
     // is letting events run on it has come back out.
@@ -46,6 +62,7 @@ public:
     static void setSettleTime(std::chrono::milliseconds time);
 
 private:
+    Canvas& picture() { return ImageDeskTop->canvas(); }
     void followScreen(QScreen* screen);
     void fitWorkArea();
 

@@ -17,6 +17,7 @@ namespace {
 const QString FirstCaption = QStringLiteral("ぐしゃりん！Ver1.21");
 const QString PlayCaption = QStringLiteral("めにゅー (あそべます)");
 const QString CopyFirstHint = QStringLiteral("ですくとっぷこぴーぼたんをおしてください");
+constexpr int ToolGroup = 1;
 
 } // namespace
 
@@ -55,6 +56,19 @@ TMenuForm::TMenuForm(QWidget* parent)
 
     connect(BTNLoad, &QToolButton::clicked, this, &TMenuForm::BTNLoadClick);
     connect(BTNEND, &QToolButton::clicked, this, &TMenuForm::BTNEndClick);
+
+    const std::pair<TSpeedButton*, void (TMenuForm::*)()> tools[] = {
+        { BTNPEN, &TMenuForm::BTNPENClick },
+        { BTNBomb, &TMenuForm::BTNBombClick },
+        { Btnpoison, &TMenuForm::BtnpoisonClick },
+        { BTNKnife, &TMenuForm::BTNKnifeClick },
+        { BTNHammer, &TMenuForm::BTNHammerClick },
+        { BtnGun, &TMenuForm::BtnGunClick },
+    };
+    for (const auto& [button, handler] : tools) {
+        button->setGroup(ToolGroup, true);
+        connect(button, &QToolButton::clicked, this, handler);
+    }
     FormCreate();
 }
 
@@ -97,6 +111,42 @@ void TMenuForm::BTNLoadClick()
 void TMenuForm::BTNEndClick()
 {
     close();
+}
+
+void TMenuForm::BTNPENClick()
+{
+    selectToolCursor("PENCIL");
+}
+
+void TMenuForm::BTNBombClick()
+{
+    selectToolCursor("BOMB");
+}
+
+void TMenuForm::BTNKnifeClick()
+{
+    selectToolCursor("KNIFE");
+}
+
+void TMenuForm::BTNHammerClick()
+{
+    selectToolCursor("HAMMER");
+}
+
+void TMenuForm::BtnpoisonClick()
+{
+    selectToolCursor("POISON");
+}
+
+void TMenuForm::BtnGunClick()
+{
+    selectToolCursor("GUN");
+}
+
+void TMenuForm::selectToolCursor(const char* name)
+{
+    if (FrmDeskTop)
+        FrmDeskTop->SelectToolCursor(QString::fromLatin1(name));
 }
 
 void TMenuForm::closeEvent(QCloseEvent* event)

@@ -38,6 +38,12 @@ public:
 
     void BTNLoadClick();
     void BTNEndClick();
+    void BTNPENClick();
+    void BTNBombClick();
+    void BTNKnifeClick();
+    void BTNHammerClick();
+    void BtnpoisonClick();
+    void BtnGunClick();
 
     // Whether the palette shows its own hint asking for the first copy.
     bool showsOwnHint() const { return !toolTip().isEmpty(); }
@@ -53,6 +59,7 @@ protected:
 private:
     void FormCreate();
     void releaseSurface();
+    void selectToolCursor(const char* name);
 
     // The surface this palette made; it lives no longer than the palette.
     QPointer<TFrmDeskTop> m_surface;

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 QPainter::CompositionMode compositionFor(TCopyMode mode)
@@ -17,6 +19,24 @@ Canvas::Canvas(QSize size)
     m_image.fill(Qt::white);
 }
 
+void Canvas::MoveTo(int x, int y)
+{
+    PenPos = QPoint(x, y);
+}
+
+QRect Canvas::LineTo(int x, int y)
+{
+    const QPoint from = PenPos;
+    const QPoint to(x, y);
+    QPainter painter(&m_image);
+    painter.setPen(qtPen());
+    painter.drawLine(from, to);
+    painter.end();
+    PenPos = to;
+    const int reach = std::max(Pen.Width, 1) / 2 + 1;
+    return touched(QRect(from, to).normalized().adjusted(-reach, -reach, reach, reach));
+}
+
 QRect Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect)
 {
     QPainter painter(&m_image);
@@ -29,6 +49,11 @@ QRect Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sou
 QRect Canvas::CopyRect(const QRect& dest, const Canvas& source, const QRect& sourceRect)
 {
     return CopyRect(dest, source.m_image, sourceRect);
+}
+
+QPen Canvas::qtPen() const
+{
+    return QPen(toQColor(Pen.Color), std::max(Pen.Width, 1), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
 QRect Canvas::touched(const QRect& rect)

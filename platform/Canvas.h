@@ -3,6 +3,7 @@
 #include "TColor.h"
 
 #include <QImage>
+#include <QPen>
 #include <QPoint>
 #include <QRect>
 
@@ -52,6 +53,13 @@ public:
     TCopyMode CopyMode = SRCCOPY;
     QPoint PenPos;
 
+    // Moves the current pen position; draws nothing.
+    void MoveTo(int x, int y);
+    // A straight line with the pen from the current position to (x, y), which
+    // becomes the current position. Widths 0 and 1 draw one pixel wide; a
+    // wider pen has round ends and round joins.
+    QRect LineTo(int x, int y);
+
     // Copies `sourceRect` of `source` onto `dest` under the current copy
     // mode, stretching when the two rectangles differ in size. Returns the
     // part of the picture that changed.
@@ -60,6 +68,7 @@ public:
 
 private:
     QRect touched(const QRect& rect);
+    QPen qtPen() const;
 
     QImage m_image;
     TouchedHandler m_touched;

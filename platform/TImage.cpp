@@ -1,5 +1,6 @@
 #include "TImage.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -7,6 +8,7 @@ TImage::TImage(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
 }
 
 TImage::~TImage() = default;
@@ -33,4 +35,28 @@ void TImage::paintEvent(QPaintEvent* event)
     }
     for (const QRect& rect : uncovered)
         painter.fillRect(rect, palette().window());
+}
+
+void TImage::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    emit MouseDown(event->button(), shiftStateOf(*event), at.x(), at.y());
+}
+
+// The second press of a double click is a press like any other.
+void TImage::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mousePressEvent(event);
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    emit MouseMove(shiftStateOf(*event), at.x(), at.y());
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    emit MouseUp(event->button(), shiftStateOf(*event), at.x(), at.y());
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "Canvas.h"
+#include "ShiftState.h"
 
 #include <QWidget>
 
 #include <memory>
 
 // An image control: shows its picture unscaled from the top-left corner and
-// paints the rest in its window colour. The picture does not exist until its
+// paints the rest in its window colour, and reports presses, moves and
+// releases in picture coordinates (a press holds the pointer until release,
+// so points may lie outside the picture). The picture does not exist until its
 // canvas is first asked for; it is then made with the control's size at that
 // moment, white, and keeps that size.
 class TImage : public QWidget {
@@ -20,8 +23,17 @@ public:
     Canvas& canvas();
     bool hasPicture() const { return m_canvas != nullptr; }
 
+signals:
+    void MouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
+    void MouseMove(TShiftState shift, int x, int y);
+    void MouseUp(Qt::MouseButton button, TShiftState shift, int x, int y);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::unique_ptr<Canvas> m_canvas;

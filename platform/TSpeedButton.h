@@ -5,7 +5,11 @@
 #include <QString>
 #include <QToolButton>
 
-// A small flat-topped button showing a glyph and always its own hint.
+// A small button showing a glyph and always its own hint. Buttons that share
+// a group number with their siblings stay down when clicked, at most one of
+// the group at a time; with AllowAllUp a click on the down one releases it.
+// `clicked` runs the button's handler after the group has been updated, in
+// both cases; a button released because another went down runs nothing.
 class TSpeedButton : public QToolButton {
     Q_OBJECT
 
@@ -13,4 +17,15 @@ public:
     static constexpr QSize Size { 23, 22 };
 
     TSpeedButton(QWidget* parent, QPoint position, const QString& hint, const QIcon& glyph);
+
+    void setGroup(int groupIndex, bool allowAllUp);
+    int GroupIndex() const { return m_groupIndex; }
+    bool Down() const { return isChecked(); }
+
+protected:
+    void nextCheckState() override;
+
+private:
+    int m_groupIndex = 0;
+    bool m_allowAllUp = false;
 };

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/Canvas.h"
+
+#include <QPoint>
+
+// Freehand lines in the crayon's colour and width while the left button is
+// held. The stroke keeps no state of its own: it lives in the picture's pen.
+namespace Crayon {
+
+// Takes up the crayon's current width and colour and puts the pen down at
+// `at`; nothing is drawn yet.
+void beginStroke(Canvas& canvas, int width, TColor color, QPoint at);
+
+// One straight segment from where the pen is to `to`.
+void continueStroke(Canvas& canvas, QPoint to);
+
+} // namespace Crayon
