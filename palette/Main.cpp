@@ -54,6 +54,14 @@ TMenuForm::TMenuForm(QWidget* parent)
     PanelTools->setAutoFillBackground(true);
     PanelTools->hide();
 
+    const std::pair<QWidget*, const char*> named[] = {
+        { PanelTools, "PanelTools" }, { BTNPEN, "BTNPEN" }, { BTNEND, "BTNEND" }, { BTNLoad, "BTNLoad" },
+        { BTNBomb, "BTNBomb" }, { BTNKnife, "BTNKnife" }, { BTNHammer, "BTNHammer" }, { Btnpoison, "Btnpoison" },
+        { BtnGun, "BtnGun" },
+    };
+    for (const auto& [control, name] : named)
+        control->setObjectName(QLatin1String(name));
+
     connect(BTNLoad, &QToolButton::clicked, this, &TMenuForm::BTNLoadClick);
     connect(BTNEND, &QToolButton::clicked, this, &TMenuForm::BTNEndClick);
 

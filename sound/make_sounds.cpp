@@ -199,6 +199,7 @@ Samples bomb()
     Samples out(samplesFor(1.4));
     Noise noise(0x5eed0001);
     Biquad crackTone(Biquad::Shape::LowPass, 1500.0, 0.7);
+    // Two low-passes in series keep the boom free of hiss.
     Biquad boomTone(Biquad::Shape::LowPass, 160.0, 0.8);
     Biquad boomTone2(Biquad::Shape::LowPass, 160.0, 0.8);
     Biquad rumbleTone(Biquad::Shape::LowPass, 400.0, 1.0);

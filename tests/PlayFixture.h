@@ -11,12 +11,12 @@
 #include <memory>
 
 // A palette with its surface after one desktop copy of a flat white screen,
-// without the copy's one-second wait.
+// by default without the copy's one-second wait.
 class PlayFixture {
 public:
-    PlayFixture()
+    explicit PlayFixture(std::chrono::milliseconds settleTime = std::chrono::milliseconds(0))
     {
-        TFrmDeskTop::setSettleTime(std::chrono::milliseconds(0));
+        TFrmDeskTop::setSettleTime(settleTime);
         TFrmDeskTop::setScreenReader([](const QRect& area) {
             QImage white(area.size(), QImage::Format_RGB32);
             white.fill(Qt::white);

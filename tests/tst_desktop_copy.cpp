@@ -2,8 +2,9 @@
 #include "palette/Main.h"
 #include "platform/TSpeedButton.h"
 
+#include "XDesktop.h"
+
 #include <QApplication>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -12,15 +13,9 @@
 // Runs on a private Xvfb desktop with openbox and a 30-pixel top panel, with
 // a known picture on the root window: the copy is compared with it pixel for
 // pixel.
-namespace {
+using namespace XDesktop;
 
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(20000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+namespace {
 
 // Every pixel differs from its neighbours, so that a shifted copy shows.
 QImage desktopPattern(int seed)
@@ -55,17 +50,6 @@ void reservePanelStrip(int height)
     const QString id = panelWindow();
     run(QStringLiteral("xprop"), { "-id", id, "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set", "_NET_WM_STRUT_PARTIAL",
                                      QStringLiteral("0,0,%1,0,0,0,0,0,0,%2,0,0").arg(height).arg(width - 1) });
-}
-
-// Where the X server has the window, outside of Qt's own bookkeeping.
-QRect serverGeometry(WId window)
-{
-    const QString info = run(QStringLiteral("xwininfo"), { "-id", QString::number(window) });
-    auto field = [&](const char* name) {
-        const QRegularExpression pattern(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)));
-        return pattern.match(info).captured(1).toInt();
-    };
-    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
 }
 
 QRect workArea()

@@ -1,0 +1,133 @@
+#include "PlayFixture.h"
+
+#include "assets/Pictures.h"
+#include "platform/TSpeedButton.h"
+
+#include "XDesktop.h"
+
+#include <QTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+// Runs on a private Xvfb desktop with openbox: what the X server itself shows
+// and delivers, with real input from xdotool.
+using namespace XDesktop;
+
+namespace {
+
+struct ServerCursor {
+    QImage image;
+    QPoint hotSpot;
+};
+
+ServerCursor serverCursor()
+{
+    Display* display = XOpenDisplay(nullptr);
+    XFixesCursorImage* cursor = XFixesGetCursorImage(display);
+    ServerCursor result { QImage(cursor->width, cursor->height, QImage::Format_ARGB32), { cursor->xhot, cursor->yhot } };
+    for (int y = 0; y < cursor->height; ++y)
+        for (int x = 0; x < cursor->width; ++x)
+            result.image.setPixel(x, y, static_cast<QRgb>(cursor->pixels[y * cursor->width + x]));
+    XFree(cursor);
+    XCloseDisplay(display);
+    return result;
+}
+
+// The cursor as the program drew it: black, white, or clear.
+QImage drawnCursor(const char* name)
+{
+    return QImage(QStringLiteral(":/cursors/%1.xpm").arg(QLatin1String(name))).convertToFormat(QImage::Format_ARGB32);
+}
+
+bool showsCursor(const ServerCursor& shown, const char* name, QPoint hotSpot)
+{
+    const QImage drawn = drawnCursor(name);
+    if (shown.hotSpot != hotSpot || shown.image.size() != drawn.size())
+        return false;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb want = drawn.pixel(x, y);
+            const QRgb got = shown.image.pixel(x, y);
+            if ((qAlpha(want) == 0) != (qAlpha(got) == 0))
+                return false;
+            if (qAlpha(want) != 0 && qGray(want) / 128 != qGray(got) / 128)
+                return false;
+        }
+    }
+    return true;
+}
+
+QPoint centreOf(QWidget* widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+} // namespace
+
+class TestPlayX11 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void surfaceShowsTheChosenToolsCursorWithItsHotSpot_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("cursor");
+        QTest::addColumn<QPoint>("hotSpot");
+        QTest::newRow("crayon") << "BTNPEN" << "PENCIL" << QPoint(3, 3);
+        QTest::newRow("bomb") << "BTNBomb" << "BOMB" << QPoint(16, 20);
+        QTest::newRow("knife") << "BTNKnife" << "KNIFE" << QPoint(0, 0);
+        QTest::newRow("hammer") << "BTNHammer" << "HAMMER" << QPoint(20, 12);
+        QTest::newRow("poison") << "Btnpoison" << "POISON" << QPoint(0, 0);
+        QTest::newRow("gun") << "BtnGun" << "GUN" << QPoint(31, 13);
+    }
+
+    void surfaceShowsTheChosenToolsCursorWithItsHotSpot()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, cursor);
+        QFETCH(QPoint, hotSpot);
+        // The whole wait: a window manager takes a moment to forget a window.
+        PlayFixture play(std::chrono::seconds(1));
+        QVERIFY(QTest::qWaitForWindowExposed(FrmDeskTop));
+        QTRY_VERIFY(settled(play.palette.get()));
+        QTRY_VERIFY(settled(FrmDeskTop));
+        auto* toolButton = play.palette->findChild<TSpeedButton*>(button);
+        QVERIFY(toolButton);
+
+        QCOMPARE(moveTo(centreOf(toolButton)), 0);
+        QCOMPARE(xdotool({ "click", "1" }), 0);
+        QTRY_VERIFY(toolButton->Down());
+        QCOMPARE(moveTo(FrmDeskTop->mapToGlobal(QPoint(300, 500))), 0);
+
+        const QByteArray name = cursor.toLatin1();
+        QTRY_VERIFY(showsCursor(serverCursor(), name.constData(), hotSpot));
+    }
+
+    void dragCapturedByThePictureDrawsUnderThePalette()
+    {
+        // The whole wait: a window manager takes a moment to forget a window.
+        PlayFixture play(std::chrono::seconds(1));
+        QVERIFY(QTest::qWaitForWindowExposed(FrmDeskTop));
+        QTRY_VERIFY(settled(play.palette.get()));
+        QTRY_VERIFY(settled(FrmDeskTop));
+        QCOMPARE(moveTo(centreOf(play.palette->BTNPEN)), 0);
+        QCOMPARE(xdotool({ "click", "1" }), 0);
+        QTRY_VERIFY(play.palette->BTNPEN->Down());
+
+        const QPoint underPalette = FrmDeskTop->ImageDeskTop->mapFromGlobal(centreOf(play.palette.get()));
+        const QPoint start(underPalette.x() < 400 ? underPalette.x() + 250 : underPalette.x() - 250, underPalette.y() + 150);
+        QCOMPARE(moveTo(FrmDeskTop->ImageDeskTop->mapToGlobal(start)), 0);
+        QCOMPARE(xdotool({ "mousedown", "1" }), 0);
+        QCOMPARE(moveTo(centreOf(play.palette.get())), 0);
+        QCOMPARE(xdotool({ "mouseup", "1" }), 0);
+
+        const QPoint middle = (start + underPalette) / 2;
+        QTRY_COMPARE(play.picture().image().pixel(underPalette), qRgb(255, 0, 0));
+        QCOMPARE(play.picture().image().pixel(middle), qRgb(255, 0, 0));
+        QCOMPARE(play.picture().image().pixel(start + QPoint(0, -20)), qRgb(255, 255, 255));
+    }
+};
+
+QTEST_MAIN(TestPlayX11)
+#include "tst_play_x11.moc"
