@@ -1,6 +1,7 @@
 #include "assets/Pictures.h"
 #include "palette/Main.h"
 #include "platform/Screen.h"
+#include "sound/Sound.h"
 
 #include <QApplication>
 
@@ -59,6 +60,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("gusharin"));
     QGuiApplication::setDesktopFileName(QStringLiteral("gusharin"));
     QApplication::setWindowIcon(Pictures::mainIcon());
+    // Loaded before the first tool needs them, so that a shot sounds at once.
+    programSounds();
 
     // Both windows are hidden while the desktop is copied; only the palette's
     // closing ends the program.

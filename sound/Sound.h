@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+
+class QSoundEffect;
+
+// The program's sound effects, found by bare file name in its data folders
+// and loaded once, so that a shot sounds at once. One plays at a time:
+// starting a sound stops the one playing. A sound that is missing or cannot
+// be read stays silent, with one line on standard error.
+class SoundPlayer : public QObject {
+    Q_OBJECT
+
+public:
+    static const QStringList Names;
+
+    explicit SoundPlayer(const QStringList& folders, QObject* parent = nullptr);
+
+    void PlayOnce(const QString& name);
+    void PlayRepeating(const QString& name);
+    void Stop();
+
+    // The effect loaded for `name`, or null when there is none.
+    QSoundEffect* effect(const QString& name) const;
+
+private:
+    void play(const QString& name, int loops);
+
+    std::map<QString, QSoundEffect*> m_effects;
+    QSoundEffect* m_playing = nullptr;
+};
+
+// The folders the program looks for its sounds in: beside the program when
+// it runs from its build tree, and in its data folder once installed.
+QStringList programSoundFolders();
+
+// The program's one player, made on first use.
+SoundPlayer& programSounds();

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs a command with a private PulseAudio server whose only output is a null
+# sink named "null"; record what reaches it from "null.monitor". Where no
+# server can be started, the command runs all the same with
+# GUSHARIN_TEST_NO_PULSE saying why, so that it can skip what needs sound.
+set -uo pipefail
+
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime
+unset PULSE_SERVER
+
+pid=""
+cleanup() {
+    [ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+    rm -rf "$runtime"
+}
+trap cleanup EXIT
+
+if command -v pulseaudio >/dev/null; then
+    pulseaudio --daemonize=no --exit-idle-time=-1 -n --disallow-exit \
+        --load="module-null-sink sink_name=null" \
+        --load="module-native-protocol-unix auth-anonymous=1" >"$runtime/pulse.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+    if ! pactl info >/dev/null 2>&1; then
+        export GUSHARIN_TEST_NO_PULSE="PulseAudio did not start: $(tail -n 1 "$runtime/pulse.log")"
+    fi
+else
+    export GUSHARIN_TEST_NO_PULSE="PulseAudio is not installed"
+fi
+
+"$@"
