@@ -1,12 +1,16 @@
 #include "Desktop.h"
 
 #include "Crayon.h"
+#include "Hammer.h"
+#include "Knife.h"
+#include "Poison.h"
 #include "assets/Pictures.h"
 #include "palette/Main.h"
 #include "platform/CursorTable.h"
 #include "platform/TColor.h"
 #include "platform/TSpeedButton.h"
 #include "platform/UiFont.h"
+#include "sound/Sound.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -31,6 +35,8 @@ void TFrmDeskTop::setSettleTime(std::chrono::milliseconds time)
 
 TFrmDeskTop::TFrmDeskTop()
     : ImageDeskTop(new TImage(this))
+    , bomb(programSounds())
+    , gun(programSounds())
 {
 #ifndef GUSHARIN_FRAMED_SURFACE
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -49,8 +55,16 @@ TFrmDeskTop::TFrmDeskTop()
     connect(ImageDeskTop, &TImage::MouseDown, this, &TFrmDeskTop::ImageDeskTopMouseDown);
     connect(ImageDeskTop, &TImage::MouseMove, this, &TFrmDeskTop::ImageDeskTopMouseMove);
     connect(ImageDeskTop, &TImage::MouseUp, this, &TFrmDeskTop::ImageDeskTopMouseUp);
+    connect(&bomb.TimerBomb, &QTimer::timeout, this, [this] { bomb.TimerBombTimer(picture()); });
+    connect(&gun.TimerGun, &QTimer::timeout, this, [this] { gun.TimerGunTimer(); });
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TFrmDeskTop::followScreen);
     followScreen(QGuiApplication::primaryScreen());
+    FormCreate();
+}
+
+void TFrmDeskTop::FormCreate()
+{
+    bomb.LoadBombFrames();
 }
 
 void TFrmDeskTop::followScreen(QScreen* screen)
@@ -105,13 +119,27 @@ void TFrmDeskTop::ImageDeskTopMouseDown(Qt::MouseButton button, TShiftState, int
     LastY = y;
     if (Busy)
         return;
-    // Each check reads the buttons afresh: a tool that lets events run may
-    // see another tool chosen before the checks after it.
+    // Each check reads the buttons afresh: the hammer and the gas let events
+    // run, so a tool chosen meanwhile is seen by the checks after them.
     const bool left = button == Qt::LeftButton;
     if (MenuForm->BTNPEN->Down() && left)
         Crayon::beginStroke(picture(), MenuForm->PenWidth, MenuForm->PenColor, QPoint(LastX, LastY));
+    if (MenuForm->BTNBomb->Down() && left)
+        bomb.ExplodeBomb(picture(), LastX, LastY);
     if (MenuForm->BTNKnife->Down() && left)
         picture().MoveTo(LastX, LastY);
+    if (MenuForm->BTNHammer->Down() && left) {
+        if (!Hammer::HammerBlow(picture(), programSounds(), LastX, LastY, [this] { return letEventsRun(); }))
+            return;
+    }
+    if (MenuForm->Btnpoison->Down() && left) {
+        const Poison::Run run { MenuForm->PoisonColor, [this] { return ImageDeskTop->size(); },
+            [this] { return letEventsRun(); } };
+        if (!Poison::SpreadPoison(picture(), programSounds(), run))
+            return;
+    }
+    if (MenuForm->BtnGun->Down() && left)
+        gun.FireGun(picture(), LastX, LastY);
 }
 
 void TFrmDeskTop::ImageDeskTopMouseMove(TShiftState shift, int x, int y)
@@ -123,12 +151,19 @@ void TFrmDeskTop::ImageDeskTopMouseMove(TShiftState shift, int x, int y)
         LastX = x;
         LastY = y;
     }
+    if (MenuForm->BtnGun->Down() && shift.testFlag(ssLeft)) {
+        gun.FireGun(picture(), x, y);
+        if (!letEventsRun())
+            return;
+    }
 }
 
-void TFrmDeskTop::ImageDeskTopMouseUp(Qt::MouseButton, TShiftState, int, int)
+void TFrmDeskTop::ImageDeskTopMouseUp(Qt::MouseButton button, TShiftState, int x, int y)
 {
     if (Busy)
         return;
+    if (MenuForm->BTNKnife->Down() && button == Qt::LeftButton)
+        Knife::cut(picture(), programSounds(), QPoint(LastX, LastY), QPoint(x, y));
 }
 
 void TFrmDeskTop::release()

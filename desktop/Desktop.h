@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Bomb.h"
+#include "Gun.h"
 #include "platform/Screen.h"
 #include "platform/ShiftState.h"
 #include "platform/TImage.h"
@@ -30,6 +32,9 @@ public:
     TFrmDeskTop();
 
     TImage* ImageDeskTop;
+    // The explosion with its frames and timer, and the gun with its rate limit.
+    Bomb bomb;
+    Gun gun;
     // Where the last press on the picture was.
     int LastX = 0;
     int LastY = 0;
@@ -62,6 +67,7 @@ public:
     static void setSettleTime(std::chrono::milliseconds time);
 
 private:
+    void FormCreate();
     Canvas& picture() { return ImageDeskTop->canvas(); }
     void followScreen(QScreen* screen);
     void fitWorkArea();

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -37,6 +38,57 @@ QRect Canvas::LineTo(int x, int y)
     return touched(QRect(from, to).normalized().adjusted(-reach, -reach, reach, reach));
 }
 
+QRect Canvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    const int left = std::min(x1, x2);
+    const int top = std::min(y1, y2);
+    const int right = std::max(x1, x2);
+    const int bottom = std::max(y1, y2);
+    // The box's right and bottom edges lie outside the figure.
+    const QRectF box(left, top, right - left - 1, bottom - top - 1);
+    QPainter painter(&m_image);
+    painter.setPen(qtPen());
+    if (box.width() < 1 || box.height() < 1) {
+        painter.drawLine(QPoint(left, top), QPoint(std::max(left, right - 1), std::max(top, bottom - 1)));
+    } else {
+        // Qt measures the ends of a chord as angles on the circle that is
+        // stretched into the ellipse, not as angles of rays through points.
+        const QPointF centre((left + right) / 2.0, (top + bottom) / 2.0);
+        const double a = (right - left) / 2.0;
+        const double b = (bottom - top) / 2.0;
+        auto angleOf = [&](int x, int y) {
+            return std::atan2(-(y - centre.y()) / b, (x - centre.x()) / a) * 180.0 / M_PI;
+        };
+        const double start = angleOf(x3, y3);
+        double span = angleOf(x4, y4) - start;
+        if (span <= 0)
+            span += 360;
+        painter.setBrush(qtBrush());
+        painter.drawChord(box, qRound(start * 16), qRound(span * 16));
+    }
+    painter.end();
+    return touched(QRect(left - 1, top - 1, right - left + 2, bottom - top + 2));
+}
+
+QRect Canvas::Polygon(const QList<QPoint>& points)
+{
+    QPainter painter(&m_image);
+    painter.setPen(qtPen());
+    painter.setBrush(qtBrush());
+    painter.drawPolygon(points.constData(), int(points.size()), Qt::OddEvenFill);
+    painter.end();
+    const int reach = std::max(Pen.Width, 1) / 2 + 1;
+    return touched(QPolygon(points).boundingRect().adjusted(-reach, -reach, reach, reach));
+}
+
+QRect Canvas::FillRect(const QRect& rect)
+{
+    QPainter painter(&m_image);
+    painter.fillRect(rect, qtBrush());
+    painter.end();
+    return touched(rect.normalized());
+}
+
 QRect Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect)
 {
     QPainter painter(&m_image);
@@ -54,6 +106,13 @@ QRect Canvas::CopyRect(const QRect& dest, const Canvas& source, const QRect& sou
 QPen Canvas::qtPen() const
 {
     return QPen(toQColor(Pen.Color), std::max(Pen.Width, 1), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+QBrush Canvas::qtBrush() const
+{
+    if (Brush.Style == BrushStyle::Clear)
+        return Qt::NoBrush;
+    return QBrush(toQColor(Brush.Color));
 }
 
 QRect Canvas::touched(const QRect& rect)

@@ -2,8 +2,10 @@
 
 #include "TColor.h"
 
+#include <QBrush>
 #include <QImage>
 #include <QPen>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 
@@ -60,6 +62,21 @@ public:
     // wider pen has round ends and round joins.
     QRect LineTo(int x, int y);
 
+    // The part of the ellipse inscribed in the box (x1, y1)-(x2, y2), corners
+    // in any order, cut off by the straight line between the points where
+    // the rays from its centre through (x3, y3) and (x4, y4) meet it; the
+    // outline runs counter-clockwise on screen from the first to the second.
+    // Filled with the brush and outlined with the pen. A box without height
+    // or width leaves only the line it has shrunk to.
+    QRect Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+
+    // A closed polygon, filled with the brush (alternate rule) and outlined
+    // with the pen.
+    QRect Polygon(const QList<QPoint>& points);
+
+    // Fills the rectangle with the brush, without an outline.
+    QRect FillRect(const QRect& rect);
+
     // Copies `sourceRect` of `source` onto `dest` under the current copy
     // mode, stretching when the two rectangles differ in size. Returns the
     // part of the picture that changed.
@@ -69,6 +86,7 @@ public:
 private:
     QRect touched(const QRect& rect);
     QPen qtPen() const;
+    QBrush qtBrush() const;
 
     QImage m_image;
     TouchedHandler m_touched;

@@ -3,6 +3,8 @@
 #include "Canvas.h"
 #include "ShiftState.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -36,5 +38,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void pictureTouched(const QRect& rect);
+    void repaintTouched();
+
     std::unique_ptr<Canvas> m_canvas;
+    // A tool that draws faster than the screen refreshes would otherwise
+    // repaint pictures no one sees: what it touches is gathered and repainted
+    // at most once per refresh, and always after the last touch.
+    QRect m_touched;
+    QTimer m_repaintTimer;
+    QElapsedTimer m_sinceRepaint;
 };

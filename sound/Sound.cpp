@@ -102,8 +102,21 @@ QStringList programSoundFolders()
     };
 }
 
-SoundPlayer& programSounds()
+namespace {
+
+Sounds* replacedSounds = nullptr;
+
+} // namespace
+
+Sounds& programSounds()
 {
+    if (replacedSounds)
+        return *replacedSounds;
     static SoundPlayer* sounds = new SoundPlayer(programSoundFolders(), QCoreApplication::instance());
     return *sounds;
+}
+
+void replaceProgramSounds(Sounds* replacement)
+{
+    replacedSounds = replacement;
 }

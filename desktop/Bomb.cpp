@@ -1,0 +1,58 @@
+#include "Bomb.h"
+
+#include "Desktop.h"
+#include "assets/Pictures.h"
+
+Bomb::Bomb(Sounds& sounds)
+    : m_sounds(sounds)
+{
+}
+
+void Bomb::LoadBombFrames()
+{
+    for (int n = 0;; ++n) {
+        const QImage frame = Pictures::loadBitmap(QStringLiteral("BM%1").arg(n));
+        if (frame.isNull())
+            break;
+        ImgListBomb.Add(frame, clWhite);
+    }
+    TimerBomb.Tag = 0;
+}
+
+void Bomb::ExplodeBomb(Canvas& picture, int x, int y)
+{
+    Busy = true;
+    BombX = x;
+    BombY = y;
+    m_sounds.PlayOnce(QStringLiteral("bomb.wav"));
+    // What lies under the explosion; past the picture's edge it stays white.
+    Canvas background(ImgListBomb.imageSize());
+    background.CopyRect(background.image().rect(), picture, area());
+    ImgListBomb.Replace(0, background.image(), clWhite);
+
+    QImage frame = background.image();
+    ImgListBomb.Draw(1, frame);
+    picture.CopyMode = SRCAND;
+    picture.CopyRect(area(), frame, frame.rect());
+    TimerBomb.Tag = 1;
+    TimerBomb.setEnabled(true);
+}
+
+void Bomb::TimerBombTimer(Canvas& picture)
+{
+    const int n = TimerBomb.Tag + 1;
+    TimerBomb.Tag = n;
+    if (n < ImgListBomb.Count()) {
+        QImage frame;
+        ImgListBomb.Draw(0, frame);
+        picture.CopyMode = SRCCOPY;
+        picture.CopyRect(area(), frame, frame.rect());
+        ImgListBomb.Draw(n, frame);
+        picture.CopyMode = SRCAND;
+        picture.CopyRect(area(), frame, frame.rect());
+    } else {
+        TimerBomb.Tag = 0;
+        TimerBomb.setEnabled(false);
+        Busy = false;
+    }
+}

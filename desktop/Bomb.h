@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Canvas.h"
+#include "platform/ImageList.h"
+#include "platform/TTimer.h"
+#include "sound/Sound.h"
+
+// The bomb: an eight-frame explosion whose top-left corner is the press
+// point, clocked by its own timer, leaving a scorch. Each frame is ANDed over
+// the background saved at the press, so white in a frame leaves the picture
+// as it was and frames never pile up.
+class Bomb {
+public:
+    static constexpr int FrameIntervalMs = 200;
+
+    explicit Bomb(Sounds& sounds);
+
+    // The frames "BM0", "BM1", … up to the first name that does not load.
+    void LoadBombFrames();
+
+    void ExplodeBomb(Canvas& picture, int x, int y);
+    void TimerBombTimer(Canvas& picture);
+
+    ImageList ImgListBomb { QSize(32, 32) };
+    TTimer TimerBomb { FrameIntervalMs };
+    int BombX = 0;
+    int BombY = 0;
+
+private:
+    QRect area() const { return QRect(QPoint(BombX, BombY), ImgListBomb.imageSize()); }
+
+    Sounds& m_sounds;
+};

@@ -1,0 +1,35 @@
+#include "Gun.h"
+
+const QList<QPoint> Gun::Hole = {
+    { 0, 10 }, { 3, 5 }, { 8, 6 }, { 6, 1 }, { 10, -3 }, { 5, -4 }, { 4, -10 },
+    { 0, -7 }, { -4, -10 }, { -5, -4 }, { -10, -3 }, { -6, 1 }, { -8, 6 }, { -3, 5 },
+};
+
+Gun::Gun(Sounds& sounds)
+    : m_sounds(sounds)
+{
+}
+
+void Gun::FireGun(Canvas& picture, int x, int y)
+{
+    if (TimerGun.Tag != 0)
+        return;
+    m_sounds.PlayOnce(QStringLiteral("gun.wav"));
+    picture.Pen.Style = PenStyle::Solid;
+    picture.Pen.Color = clBlack;
+    picture.Pen.Width = 1;
+    picture.Brush.Color = clBlack;
+    picture.Brush.Style = BrushStyle::Solid;
+    QList<QPoint> hole = Hole;
+    for (QPoint& point : hole)
+        point += QPoint(x, y);
+    picture.Polygon(hole);
+    TimerGun.Tag = 1;
+    TimerGun.setEnabled(true);
+}
+
+void Gun::TimerGunTimer()
+{
+    TimerGun.Tag = 0;
+    TimerGun.setEnabled(false);
+}

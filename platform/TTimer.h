@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QTimer>
+
+#include <cstdint>
+
+// A timer that carries one integer for its owner's use.
+class TTimer : public QTimer {
+public:
+    explicit TTimer(int intervalMs, QObject* parent = nullptr)
+        : QTimer(parent)
+    {
+        setInterval(intervalMs);
+    }
+
+    bool Enabled() const { return isActive(); }
+    void setEnabled(bool enabled) { enabled ? start() : stop(); }
+
+    std::int32_t Tag = 0;
+};
