@@ -3,11 +3,6 @@
 #include "Desktop.h"
 #include "assets/Pictures.h"
 
-Bomb::Bomb(Sounds& sounds)
-    : m_sounds(sounds)
-{
-}
-
 void Bomb::LoadBombFrames()
 {
     for (int n = 0;; ++n) {
@@ -19,12 +14,12 @@ void Bomb::LoadBombFrames()
     TimerBomb.Tag = 0;
 }
 
-void Bomb::ExplodeBomb(Canvas& picture, int x, int y)
+void Bomb::ExplodeBomb(Canvas& picture, Sounds& sounds, int x, int y)
 {
     Busy = true;
     BombX = x;
     BombY = y;
-    m_sounds.PlayOnce(QStringLiteral("bomb.wav"));
+    sounds.PlayOnce(QStringLiteral("bomb.wav"));
     // What lies under the explosion; past the picture's edge it stays white.
     Canvas background(ImgListBomb.imageSize());
     background.CopyRect(background.image().rect(), picture, area());

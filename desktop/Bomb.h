@@ -13,12 +13,10 @@ class Bomb {
 public:
     static constexpr int FrameIntervalMs = 200;
 
-    explicit Bomb(Sounds& sounds);
-
     // The frames "BM0", "BM1", … up to the first name that does not load.
     void LoadBombFrames();
 
-    void ExplodeBomb(Canvas& picture, int x, int y);
+    void ExplodeBomb(Canvas& picture, Sounds& sounds, int x, int y);
     void TimerBombTimer(Canvas& picture);
 
     ImageList ImgListBomb { QSize(32, 32) };
@@ -28,6 +26,4 @@ public:
 
 private:
     QRect area() const { return QRect(QPoint(BombX, BombY), ImgListBomb.imageSize()); }
-
-    Sounds& m_sounds;
 };

@@ -35,8 +35,6 @@ void TFrmDeskTop::setSettleTime(std::chrono::milliseconds time)
 
 TFrmDeskTop::TFrmDeskTop()
     : ImageDeskTop(new TImage(this))
-    , bomb(programSounds())
-    , gun(programSounds())
 {
 #ifndef GUSHARIN_FRAMED_SURFACE
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -125,7 +123,7 @@ void TFrmDeskTop::ImageDeskTopMouseDown(Qt::MouseButton button, TShiftState, int
     if (MenuForm->BTNPEN->Down() && left)
         Crayon::beginStroke(picture(), MenuForm->PenWidth, MenuForm->PenColor, QPoint(LastX, LastY));
     if (MenuForm->BTNBomb->Down() && left)
-        bomb.ExplodeBomb(picture(), LastX, LastY);
+        bomb.ExplodeBomb(picture(), programSounds(), LastX, LastY);
     if (MenuForm->BTNKnife->Down() && left)
         picture().MoveTo(LastX, LastY);
     if (MenuForm->BTNHammer->Down() && left) {
@@ -139,7 +137,7 @@ void TFrmDeskTop::ImageDeskTopMouseDown(Qt::MouseButton button, TShiftState, int
             return;
     }
     if (MenuForm->BtnGun->Down() && left)
-        gun.FireGun(picture(), LastX, LastY);
+        gun.FireGun(picture(), programSounds(), LastX, LastY);
 }
 
 void TFrmDeskTop::ImageDeskTopMouseMove(TShiftState shift, int x, int y)
@@ -152,7 +150,7 @@ void TFrmDeskTop::ImageDeskTopMouseMove(TShiftState shift, int x, int y)
         LastY = y;
     }
     if (MenuForm->BtnGun->Down() && shift.testFlag(ssLeft)) {
-        gun.FireGun(picture(), x, y);
+        gun.FireGun(picture(), programSounds(), x, y);
         if (!letEventsRun())
             return;
     }

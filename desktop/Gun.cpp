@@ -5,16 +5,11 @@ const QList<QPoint> Gun::Hole = {
     { 0, -7 }, { -4, -10 }, { -5, -4 }, { -10, -3 }, { -6, 1 }, { -8, 6 }, { -3, 5 },
 };
 
-Gun::Gun(Sounds& sounds)
-    : m_sounds(sounds)
-{
-}
-
-void Gun::FireGun(Canvas& picture, int x, int y)
+void Gun::FireGun(Canvas& picture, Sounds& sounds, int x, int y)
 {
     if (TimerGun.Tag != 0)
         return;
-    m_sounds.PlayOnce(QStringLiteral("gun.wav"));
+    sounds.PlayOnce(QStringLiteral("gun.wav"));
     picture.Pen.Style = PenStyle::Solid;
     picture.Pen.Color = clBlack;
     picture.Pen.Width = 1;

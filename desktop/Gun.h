@@ -16,13 +16,8 @@ public:
     // between them, in drawing order.
     static const QList<QPoint> Hole;
 
-    explicit Gun(Sounds& sounds);
-
-    void FireGun(Canvas& picture, int x, int y);
+    void FireGun(Canvas& picture, Sounds& sounds, int x, int y);
     void TimerGunTimer();
 
     TTimer TimerGun { RearmIntervalMs };
-
-private:
-    Sounds& m_sounds;
 };

@@ -127,6 +127,24 @@ private slots:
         QCOMPARE(play.picture().image().pixel(middle), qRgb(255, 0, 0));
         QCOMPARE(play.picture().image().pixel(start + QPoint(0, -20)), qRgb(255, 255, 255));
     }
+
+    void doubleClickIsTwoPressesTheSecondMarked()
+    {
+        PlayFixture play;
+        QVERIFY(QTest::qWaitForWindowExposed(FrmDeskTop));
+        QTRY_VERIFY(settled(FrmDeskTop));
+        QList<TShiftState> presses;
+        connect(FrmDeskTop->ImageDeskTop, &TImage::MouseDown, this,
+            [&](Qt::MouseButton, TShiftState shift, int, int) { presses << shift; });
+
+        QCOMPARE(moveTo(FrmDeskTop->ImageDeskTop->mapToGlobal(QPoint(300, 300))), 0);
+        QCOMPARE(xdotool({ "click", "--repeat", "2", "--delay", "60", "1" }), 0);
+
+        QTRY_COMPARE(presses.size(), 2);
+        QVERIFY(!presses[0].testFlag(ssDouble));
+        QVERIFY(presses[1].testFlag(ssDouble));
+        QVERIFY(presses[1].testFlag(ssLeft));
+    }
 };
 
 QTEST_MAIN(TestPlayX11)
