@@ -20,6 +20,32 @@ Canvas::Canvas(QSize size)
     m_image.fill(Qt::white);
 }
 
+Canvas::Canvas(Canvas&& other) noexcept
+    : Pen(other.Pen)
+    , Brush(other.Brush)
+    , CopyMode(other.CopyMode)
+    , PenPos(other.PenPos)
+    , m_touched(std::move(other.m_touched))
+{
+    other.image();
+    m_image = std::move(other.m_image);
+}
+
+const QImage& Canvas::image() const
+{
+    if (m_painter.isActive())
+        m_painter.end();
+    return m_image;
+}
+
+QPainter& Canvas::painter(QPainter::CompositionMode mode)
+{
+    if (!m_painter.isActive())
+        m_painter.begin(&m_image);
+    m_painter.setCompositionMode(mode);
+    return m_painter;
+}
+
 void Canvas::MoveTo(int x, int y)
 {
     PenPos = QPoint(x, y);
@@ -29,13 +55,14 @@ QRect Canvas::LineTo(int x, int y)
 {
     const QPoint from = PenPos;
     const QPoint to(x, y);
-    QPainter painter(&m_image);
+    QPainter& painter = this->painter(QPainter::CompositionMode_SourceOver);
     painter.setPen(qtPen());
     painter.drawLine(from, to);
-    painter.end();
     PenPos = to;
     const int reach = std::max(Pen.Width, 1) / 2 + 1;
-    return touched(QRect(from, to).normalized().adjusted(-reach, -reach, reach, reach));
+    const QRect line(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+        QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
+    return touched(line.adjusted(-reach, -reach, reach, reach));
 }
 
 QRect Canvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
@@ -46,7 +73,7 @@ QRect Canvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int 
     const int bottom = std::max(y1, y2);
     // The box's right and bottom edges lie outside the figure.
     const QRectF box(left, top, right - left - 1, bottom - top - 1);
-    QPainter painter(&m_image);
+    QPainter& painter = this->painter(QPainter::CompositionMode_SourceOver);
     painter.setPen(qtPen());
     if (box.width() < 1 || box.height() < 1) {
         painter.drawLine(QPoint(left, top), QPoint(std::max(left, right - 1), std::max(top, bottom - 1)));
@@ -66,35 +93,33 @@ QRect Canvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int 
         painter.setBrush(qtBrush());
         painter.drawChord(box, qRound(start * 16), qRound(span * 16));
     }
-    painter.end();
     return touched(QRect(left - 1, top - 1, right - left + 2, bottom - top + 2));
 }
 
 QRect Canvas::Polygon(const QList<QPoint>& points)
 {
-    QPainter painter(&m_image);
-    painter.setPen(qtPen());
+    QPainter& painter = this->painter(QPainter::CompositionMode_SourceOver);
+    painter.setPen(Qt::NoPen);
     painter.setBrush(qtBrush());
     painter.drawPolygon(points.constData(), int(points.size()), Qt::OddEvenFill);
-    painter.end();
+    // Edge by edge: Qt's outline of a whole polygon can skip the pixel of a
+    // sharp vertex, and the outline must pass through every one.
+    painter.setPen(qtPen());
+    for (qsizetype i = 0; i < points.size(); ++i)
+        painter.drawLine(points[i], points[(i + 1) % points.size()]);
     const int reach = std::max(Pen.Width, 1) / 2 + 1;
     return touched(QPolygon(points).boundingRect().adjusted(-reach, -reach, reach, reach));
 }
 
 QRect Canvas::FillRect(const QRect& rect)
 {
-    QPainter painter(&m_image);
-    painter.fillRect(rect, qtBrush());
-    painter.end();
+    painter(QPainter::CompositionMode_SourceOver).fillRect(rect, qtBrush());
     return touched(rect.normalized());
 }
 
 QRect Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect)
 {
-    QPainter painter(&m_image);
-    painter.setCompositionMode(compositionFor(CopyMode));
-    painter.drawImage(dest, source, sourceRect);
-    painter.end();
+    painter(compositionFor(CopyMode)).drawImage(dest, source, sourceRect);
     return touched(dest.normalized());
 }
 

@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QImage>
+#include <QPainter>
 #include <QPen>
 #include <QList>
 #include <QPoint>
@@ -44,8 +45,10 @@ public:
 
     // A new picture starts white.
     explicit Canvas(QSize size);
+    Canvas(Canvas&& other) noexcept;
 
-    const QImage& image() const { return m_image; }
+    // The pixels as drawn so far.
+    const QImage& image() const;
     QSize size() const { return m_image.size(); }
 
     void setTouchedHandler(TouchedHandler handler) { m_touched = std::move(handler); }
@@ -87,7 +90,12 @@ private:
     QRect touched(const QRect& rect);
     QPen qtPen() const;
     QBrush qtBrush() const;
+    // One painter serves every operation until the pixels are read: the gas
+    // draws tens of thousands of strokes, and a painter per stroke costs
+    // more than the stroke.
+    QPainter& painter(QPainter::CompositionMode mode);
 
     QImage m_image;
+    mutable QPainter m_painter;
     TouchedHandler m_touched;
 };
