@@ -60,12 +60,20 @@ void crayon(TMenuForm& palette)
     }
     const double shown = timer.nsecsElapsed() / 1e6;
 
-    QImage bare(FrmDeskTop->ImageDeskTop->canvas().size(), QImage::Format_RGB32);
+    const QImage& picture = FrmDeskTop->ImageDeskTop->canvas().image();
+    const QPoint middle = (zigzag(Segments - 1) + zigzag(Segments)) / 2;
+    if (picture.pixel(middle) != qRgb(255, 0, 0)) {
+        std::fprintf(stderr, "tools_bench: the crayon drew nothing\n");
+        std::exit(1);
+    }
+
+    QImage bare(picture.size(), QImage::Format_RGB32);
     timer.restart();
-    for (int i = 1; i <= Segments; ++i) {
+    {
         QPainter painter(&bare);
         painter.setPen(QPen(Qt::red, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawLine(zigzag(i - 1), zigzag(i));
+        for (int i = 1; i <= Segments; ++i)
+            painter.drawLine(zigzag(i - 1), zigzag(i));
     }
     const double drawn = timer.nsecsElapsed() / 1e6;
     std::printf("crayon drag, %d segments: %.1f ms shown, %.1f ms bare, ratio %.2f\n", Segments, shown, drawn,

@@ -11,6 +11,9 @@ public:
         : QTimer(parent)
     {
         setInterval(intervalMs);
+        // Animation frames and the gun's rate are felt: a coarse timer may
+        // fire 5 % late.
+        setTimerType(Qt::PreciseTimer);
     }
 
     bool Enabled() const { return isActive(); }

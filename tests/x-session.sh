@@ -30,16 +30,26 @@ cleanup() {
 trap cleanup EXIT
 
 workdir=$(mktemp -d)
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 "${size}x24" -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
-pids+=($!)
+# The first display number that is free and whose server comes up.
 number=""
-for _ in $(seq 100); do
-    read -r -t 0.1 -u "$displayfd" number && break || true
+for candidate in $(seq 90 140); do
+    [ -e "/tmp/.X$candidate-lock" ] || [ -e "/tmp/.X11-unix/X$candidate" ] && continue
+    Xvfb ":$candidate" -screen 0 "${size}x24" -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
+    xvfb=$!
+    for _ in $(seq 200); do
+        DISPLAY=":$candidate" xdpyinfo >/dev/null 2>&1 && { number=$candidate; break; }
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [ -n "$number" ]; then
+        pids+=("$xvfb")
+        break
+    fi
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
 done
 [ -n "$number" ] || { echo "x-session: Xvfb did not start" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$number"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 
 openbox >"$workdir/openbox.log" 2>&1 &
 pids+=($!)
