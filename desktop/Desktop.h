@@ -43,6 +43,9 @@ public:
     // the screen under the surface into the picture and shows both again.
     void CopyDesktop();
 
+    // The desktop picture that the tools draw on.
+    Canvas& picture() { return ImageDeskTop->canvas(); }
+
     // Puts the named tool cursor into the tool slot and shows it over the
     // surface; a name that does not load leaves the slot empty and the arrow.
     void SelectToolCursor(const QString& name);
@@ -68,7 +71,6 @@ public:
 
 private:
     void FormCreate();
-    Canvas& picture() { return ImageDeskTop->canvas(); }
     void followScreen(QScreen* screen);
     void fitWorkArea();
 

@@ -2,12 +2,15 @@
 
 #include "assets/Pictures.h"
 #include "desktop/Desktop.h"
+#include "PenDialog.h"
 #include "platform/TSpeedButton.h"
 #include "platform/UiFont.h"
 
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QFrame>
 #include <QHideEvent>
+#include <QMenu>
 #include <QWindow>
 
 TMenuForm* MenuForm = nullptr;
@@ -29,9 +32,16 @@ TMenuForm::TMenuForm(QWidget* parent)
     , BTNLoad(new TSpeedButton(this, { 144, 8 }, QStringLiteral("ですくとっぷこぴー"), Pictures::loadGlyph(QStringLiteral("load"))))
     , BTNBomb(new TSpeedButton(PanelTools, { 40, 8 }, QStringLiteral("ばくだん"), Pictures::loadGlyph(QStringLiteral("bomb"))))
     , BTNKnife(new TSpeedButton(PanelTools, { 8, 32 }, QStringLiteral("ないふ"), Pictures::loadGlyph(QStringLiteral("knife"))))
+    , PenColorDialog(new QColorDialog(this))
     , BTNHammer(new TSpeedButton(PanelTools, { 40, 32 }, QStringLiteral("はんまー"), Pictures::loadGlyph(QStringLiteral("hammer"))))
+    , PopmenuPen(new QMenu(this))
+    , N1(PopmenuPen->addAction(QStringLiteral("いろ")))
+    , N2(PopmenuPen->addAction(QStringLiteral("ふとさ")))
     , Btnpoison(new TSpeedButton(PanelTools, { 72, 8 }, QStringLiteral("どくがす(みぎぼたんあり)"), Pictures::loadGlyph(QStringLiteral("poison"))))
+    , PopMenuPoison(new QMenu(this))
+    , N3(PopMenuPoison->addAction(QStringLiteral("いろ")))
     , BtnGun(new TSpeedButton(PanelTools, { 72, 32 }, QStringLiteral("ましんがん"), Pictures::loadGlyph(QStringLiteral("gun"))))
+    , m_confirmedColor(toQColor(clRed))
 {
     MenuForm = this;
     setWindowTitle(FirstCaption);
@@ -56,8 +66,9 @@ TMenuForm::TMenuForm(QWidget* parent)
 
     const std::pair<QWidget*, const char*> named[] = {
         { PanelTools, "PanelTools" }, { BTNPEN, "BTNPEN" }, { BTNEND, "BTNEND" }, { BTNLoad, "BTNLoad" },
-        { BTNBomb, "BTNBomb" }, { BTNKnife, "BTNKnife" }, { BTNHammer, "BTNHammer" }, { Btnpoison, "Btnpoison" },
-        { BtnGun, "BtnGun" },
+        { BTNBomb, "BTNBomb" }, { BTNKnife, "BTNKnife" }, { PenColorDialog, "PenColorDialog" },
+        { BTNHammer, "BTNHammer" }, { PopmenuPen, "PopmenuPen" }, { Btnpoison, "Btnpoison" },
+        { PopMenuPoison, "PopMenuPoison" }, { BtnGun, "BtnGun" },
     };
     for (const auto& [control, name] : named)
         control->setObjectName(QLatin1String(name));
@@ -73,6 +84,15 @@ TMenuForm::TMenuForm(QWidget* parent)
         { BTNHammer, &TMenuForm::BTNHammerClick },
         { BtnGun, &TMenuForm::BtnGunClick },
     };
+    // Qt's own dialog everywhere, so that it looks and behaves the same on
+    // every desktop; colours are solid, without an alpha channel.
+    PenColorDialog->setOptions(QColorDialog::DontUseNativeDialog);
+    connect(BTNPEN, &TSpeedButton::rightReleased, PopmenuPen, [this](QPoint at) { PopmenuPen->popup(at); });
+    connect(Btnpoison, &TSpeedButton::rightReleased, PopMenuPoison, [this](QPoint at) { PopMenuPoison->popup(at); });
+    connect(N1, &QAction::triggered, this, &TMenuForm::PenColorChange);
+    connect(N2, &QAction::triggered, this, &TMenuForm::PenWidthChange);
+    connect(N3, &QAction::triggered, this, &TMenuForm::PoisonColorChange);
+
     for (const auto& [button, handler] : tools) {
         button->setGroup(ToolGroup, true);
         connect(button, &QToolButton::clicked, this, handler);
@@ -155,6 +175,46 @@ void TMenuForm::selectToolCursor(const char* name)
 {
     if (FrmDeskTop)
         FrmDeskTop->SelectToolCursor(QString::fromLatin1(name));
+}
+
+QColor TMenuForm::chooseColor()
+{
+    PenColorDialog->setCurrentColor(m_confirmedColor);
+    if (PenColorDialog->exec() != QDialog::Accepted)
+        return {};
+    m_confirmedColor = PenColorDialog->selectedColor();
+    return m_confirmedColor;
+}
+
+void TMenuForm::PenColorChange()
+{
+    if (!FrmDeskTop)
+        return;
+    const QColor chosen = chooseColor();
+    // The surface may have gone while the dialog was open.
+    if (!chosen.isValid() || !FrmDeskTop)
+        return;
+    FrmDeskTop->picture().Pen.Color = fromQColor(chosen);
+    PenColor = fromQColor(chosen);
+}
+
+void TMenuForm::PoisonColorChange()
+{
+    if (!FrmDeskTop)
+        return;
+    const QColor chosen = chooseColor();
+    if (!chosen.isValid() || !FrmDeskTop)
+        return;
+    FrmDeskTop->picture().Pen.Color = fromQColor(chosen);
+    PoisonColor = fromQColor(chosen);
+}
+
+void TMenuForm::PenWidthChange()
+{
+    if (!FrmDeskTop)
+        return;
+    TOKRightDlg dialog(this);
+    dialog.exec();
 }
 
 void TMenuForm::closeEvent(QCloseEvent* event)

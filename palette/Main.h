@@ -7,7 +7,10 @@
 
 #include <cstdint>
 
+class QAction;
+class QColorDialog;
 class QFrame;
+class QMenu;
 class TFrmDeskTop;
 class TSpeedButton;
 
@@ -28,8 +31,14 @@ public:
     TSpeedButton* BTNLoad;
     TSpeedButton* BTNBomb;
     TSpeedButton* BTNKnife;
+    QColorDialog* PenColorDialog;
     TSpeedButton* BTNHammer;
+    QMenu* PopmenuPen;
+    QAction* N1;
+    QAction* N2;
     TSpeedButton* Btnpoison;
+    QMenu* PopMenuPoison;
+    QAction* N3;
     TSpeedButton* BtnGun;
 
     std::int32_t PenWidth;
@@ -44,6 +53,9 @@ public:
     void BTNHammerClick();
     void BtnpoisonClick();
     void BtnGunClick();
+    void PenColorChange();
+    void PenWidthChange();
+    void PoisonColorChange();
 
     // Whether the palette shows its own hint asking for the first copy.
     bool showsOwnHint() const { return !toolTip().isEmpty(); }
@@ -60,6 +72,11 @@ private:
     void FormCreate();
     void releaseSurface();
     void selectToolCursor(const char* name);
+    // Runs the shared colour dialog from the colour last confirmed in it;
+    // an invalid colour when it is cancelled.
+    QColor chooseColor();
+
+    QColor m_confirmedColor;
 
     // The surface this palette made; it lives no longer than the palette.
     QPointer<TFrmDeskTop> m_surface;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -115,6 +116,37 @@ QRect Canvas::FillRect(const QRect& rect)
 {
     painter(QPainter::CompositionMode_SourceOver).fillRect(rect, qtBrush());
     return touched(rect.normalized());
+}
+
+QRect Canvas::FloodFill(int x, int y, TColor color, FillStyle style)
+{
+    image();
+    if (!m_image.rect().contains(x, y) || Brush.Style == BrushStyle::Clear)
+        return {};
+    const bool systemColor = color & 0xFF000000;
+    const QRgb target = systemColor ? 0 : toQColor(color).rgb();
+    auto fills = [&](QRgb pixel) {
+        const bool matches = !systemColor && pixel == target;
+        return style == FillStyle::Border ? !matches : matches;
+    };
+    const QRgb fill = toQColor(Brush.Color).rgb();
+    if (!fills(m_image.pixel(x, y)) || (style == FillStyle::Surface && fill == target))
+        return {};
+    QRect changed(x, y, 1, 1);
+    std::vector<QPoint> pending { { x, y } };
+    QImage visited(m_image.size(), QImage::Format_Mono);
+    visited.fill(0);
+    while (!pending.empty()) {
+        const QPoint p = pending.back();
+        pending.pop_back();
+        if (!m_image.rect().contains(p) || visited.pixelIndex(p) || !fills(m_image.pixel(p)))
+            continue;
+        visited.setPixel(p, 1);
+        m_image.setPixel(p, fill);
+        changed |= QRect(p, QSize(1, 1));
+        pending.insert(pending.end(), { p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1) });
+    }
+    return touched(changed);
 }
 
 QRect Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect)

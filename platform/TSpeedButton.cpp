@@ -1,5 +1,7 @@
 #include "TSpeedButton.h"
 
+#include <QMouseEvent>
+
 TSpeedButton::TSpeedButton(QWidget* parent, QPoint position, const QString& hint, const QIcon& glyph)
     : QToolButton(parent)
 {
@@ -30,4 +32,24 @@ void TSpeedButton::nextCheckState()
             sibling->setChecked(false);
     }
     setChecked(true);
+}
+
+void TSpeedButton::mousePressEvent(QMouseEvent* event)
+{
+    // Taking the right press makes the release come here too.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QToolButton::mousePressEvent(event);
+}
+
+void TSpeedButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        if (rect().contains(event->position().toPoint()))
+            emit rightReleased(event->globalPosition().toPoint());
+        return;
+    }
+    QToolButton::mouseReleaseEvent(event);
 }

@@ -22,8 +22,15 @@ public:
     int GroupIndex() const { return m_groupIndex; }
     bool Down() const { return isChecked(); }
 
+signals:
+    // The right button went up over the button; it changes nothing of the
+    // button itself.
+    void rightReleased(QPoint globalPosition);
+
 protected:
     void nextCheckState() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     int m_groupIndex = 0;

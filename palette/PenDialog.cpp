@@ -1,0 +1,88 @@
+#include "PenDialog.h"
+
+#include "Main.h"
+#include "desktop/Desktop.h"
+#include "platform/TImage.h"
+#include "platform/UiFont.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+
+namespace {
+
+constexpr QSize ClientSize { 362, 83 };
+constexpr QSize PreviewSize { 38, 38 };
+
+} // namespace
+
+TOKRightDlg::TOKRightDlg(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    , OKBtn(new QPushButton(QStringLiteral("OK"), this))
+    , CancelBtn(new QPushButton(QStringLiteral("キャンセル"), this))
+    , Bevel1(new QFrame(this))
+    , TrkBarPen(new QSlider(Qt::Horizontal, this))
+    , ImagePen(new TImage(this))
+{
+    setWindowTitle(QStringLiteral("ぺんのふとさ"));
+    setFixedSize(ClientSize);
+    setFont(uiFont());
+    setModal(true);
+
+    Bevel1->setGeometry(8, 8, 241, 65);
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    TrkBarPen->setGeometry(16, 16, 150, 45);
+    TrkBarPen->setRange(0, 20);
+    TrkBarPen->setSingleStep(1);
+    TrkBarPen->setPageStep(2);
+    TrkBarPen->setTickPosition(QSlider::TicksBelow);
+    TrkBarPen->setTickInterval(1);
+    ImagePen->setGeometry(QRect(QPoint(200, 24), PreviewSize));
+    OKBtn->setGeometry(268, 8, 75, 25);
+    OKBtn->setDefault(true);
+    CancelBtn->setGeometry(268, 46, 75, 25);
+    setTabOrder(OKBtn, CancelBtn);
+    setTabOrder(CancelBtn, TrkBarPen);
+
+    connect(TrkBarPen, &QSlider::valueChanged, this, &TOKRightDlg::TrkBarPenChange);
+    connect(OKBtn, &QPushButton::clicked, this, &TOKRightDlg::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TOKRightDlg::CancelBtnClick);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    FormCreate();
+    OKBtn->setFocus();
+}
+
+void TOKRightDlg::FormCreate()
+{
+    // From 0, so a width other than 0 draws the preview at once.
+    TrkBarPen->setValue(MenuForm->PenWidth);
+}
+
+void TOKRightDlg::TrkBarPenChange()
+{
+    Canvas& preview = ImagePen->canvas();
+    preview.Pen.Color = MenuForm->PenColor;
+    // White again before the new line: the preview's brush is white, and a
+    // system colour as the border stops the fill nowhere.
+    preview.FloodFill(0, 0, clBtnFace, FillStyle::Border);
+    preview.Pen.Width = TrkBarPen->value();
+    preview.MoveTo(0, 0);
+    preview.LineTo(PreviewSize.width(), PreviewSize.height());
+}
+
+void TOKRightDlg::OKBtnClick()
+{
+    if (FrmDeskTop)
+        FrmDeskTop->picture().Pen.Width = TrkBarPen->value();
+    MenuForm->PenWidth = TrkBarPen->value();
+    accept();
+}
+
+void TOKRightDlg::CancelBtnClick()
+{
+    reject();
+}
