@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# Builds a Release and measures the desktop copy on headless desktops of two
-# sizes: its time against `xwd -root`, and its resident memory against a bare
-# window showing the same picture.
+# Builds a Release and measures what a user feels, each figure against a
+# floor measured in the same run, on headless desktops (Xvfb, openbox, a
+# 30-pixel top panel) and a private sound server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh release --tests >/dev/null
-bench=build/release/bench/copy_bench
+bench=build/release/bench
 session=tests/x-session.sh
 
 for size in 1920x1080 3840x2160; do
-    "$session" --size "$size" -- "$bench" time 2>/dev/null
+    "$session" --size "$size" -- "$bench/copy_bench" time 2>/dev/null
+    "$session" --size "$size" -- "$bench/tools_bench" gas 2>/dev/null
 done
+for tool in crayon bomb gun; do
+    "$session" --size 3840x2160 -- "$bench/tools_bench" "$tool" 2>/dev/null
+done
+QT_QPA_PLATFORM=offscreen tests/pulse-session.sh "$bench/sound_bench" 2>/dev/null
 
 size=3840x2160
-ours=$("$session" --size "$size" -- "$bench" memory 2>/dev/null)
-bare=$("$session" --size "$size" -- "$bench" minimal 2>/dev/null)
+ours=$("$session" --size "$size" -- "$bench/copy_bench" memory 2>/dev/null)
+bare=$("$session" --size "$size" -- "$bench/copy_bench" minimal 2>/dev/null)
 picture=$((3840 * 2130 * 4 / 1024))
 echo "resident after a copy at $size: ${ours} kB; bare window with the same picture: ${bare} kB;" \
     "extra: $((ours - bare)) kB = $(awk "BEGIN { printf \"%.2f\", ($ours - $bare) / $picture }") pictures of ${picture} kB"

@@ -50,24 +50,25 @@ QPoint zigzag(int i)
 void crayon(TMenuForm& palette)
 {
     QTest::mouseClick(palette.BTNPEN, Qt::LeftButton);
-    constexpr int Segments = 400;
+    // Moves come a display frame apart, as a hand gives them, so that each
+    // one is drawn and shown; only the work for the moves is timed.
+    constexpr int Segments = 120;
     FrmDeskTop->ImageDeskTopMouseDown(Qt::LeftButton, ssLeft, zigzag(0).x(), zigzag(0).y());
     QElapsedTimer timer;
-    timer.start();
+    qint64 shownNs = 0;
     for (int i = 1; i <= Segments; ++i) {
+        QThread::msleep(17);
+        timer.start();
         FrmDeskTop->ImageDeskTopMouseMove(ssLeft, zigzag(i).x(), zigzag(i).y());
         QCoreApplication::processEvents();
+        shownNs += timer.nsecsElapsed();
     }
-    const double shown = timer.nsecsElapsed() / 1e6;
+    const double shown = shownNs / 1e6;
 
     const QImage& picture = FrmDeskTop->ImageDeskTop->canvas().image();
-    const QPoint middle = (zigzag(Segments - 1) + zigzag(Segments)) / 2;
-    if (picture.pixel(middle) != qRgb(255, 0, 0)) {
-        std::fprintf(stderr, "tools_bench: the crayon drew nothing\n");
-        std::exit(1);
-    }
-
+    // Filled first, so that the floor does not pay for the pages' first touch.
     QImage bare(picture.size(), QImage::Format_RGB32);
+    bare.fill(Qt::white);
     timer.restart();
     {
         QPainter painter(&bare);
@@ -76,8 +77,19 @@ void crayon(TMenuForm& palette)
             painter.drawLine(zigzag(i - 1), zigzag(i));
     }
     const double drawn = timer.nsecsElapsed() / 1e6;
-    std::printf("crayon drag, %d segments: %.1f ms shown, %.1f ms bare, ratio %.2f\n", Segments, shown, drawn,
-        shown / drawn);
+    auto reds = [](const QImage& image) {
+        qint64 count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == qRgb(255, 0, 0);
+        return count;
+    };
+    if (reds(picture) != reds(bare)) {
+        std::fprintf(stderr, "tools_bench: the crayon and the floor drew different lines\n");
+        std::exit(1);
+    }
+    std::printf("crayon drag, %d moves a frame apart: %.2f ms drawn and shown, %.2f ms drawn bare, ratio %.2f\n",
+        Segments, shown, drawn, shown / drawn);
 }
 
 void gas(TMenuForm& palette)
@@ -92,6 +104,7 @@ void gas(TMenuForm& palette)
     const double shown = timer.nsecsElapsed() / 1e6;
 
     QImage bare(size, QImage::Format_RGB32);
+    bare.fill(Qt::white);
     Random::setSeed(12345);
     timer.restart();
     {
@@ -168,6 +181,8 @@ int main(int argc, char* argv[])
     waitUntilShown(&palette);
     palette.BTNLoadClick();
     waitUntilShown(FrmDeskTop);
+    // The first whole picture is painted before anything is timed.
+    QTest::qWait(500);
     const QString what = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     if (what == QLatin1String("crayon"))
         crayon(palette);

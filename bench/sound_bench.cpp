@@ -1,0 +1,149 @@
+// How long after a tool asks for its sound the sound reaches the speakers,
+// against the sound server's own latency measured the same way in the same
+// run: the same file written straight to the server by pacat. Run under
+// tests/pulse-session.sh, which provides the null sink "null".
+#include "sound/Sound.h"
+
+#include <QGuiApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSoundEffect>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int Rate = 44100;
+constexpr int Channels = 2;
+
+// Records the sink's monitor and tells when, on the elapsed-time clock, the
+// first loud sample arrived.
+class Listener {
+public:
+    explicit Listener(const QElapsedTimer& clock)
+        : m_clock(clock)
+    {
+        m_recorder.start(QStringLiteral("parec"), { "--raw", "--device=null.monitor", "--format=s16le",
+            "--channels=2", "--rate=44100", "--latency-msec=2" });
+        m_recorder.waitForStarted();
+        // Let the stream settle on silence.
+        for (QElapsedTimer settle; !settle.isValid() || settle.elapsed() < 500;) {
+            if (!settle.isValid())
+                settle.start();
+            m_recorder.waitForReadyRead(20);
+            m_recorder.readAll();
+        }
+    }
+
+    ~Listener()
+    {
+        m_recorder.terminate();
+        m_recorder.waitForFinished();
+    }
+
+    // Milliseconds on the clock at which sound was first heard, or -1.
+    double waitForSound(int timeoutMs)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < timeoutMs) {
+            // The effect is fed from this thread's event loop: keep it running.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            const double arrived = m_clock.nsecsElapsed() / 1e6;
+            const QByteArray chunk = m_recorder.readAll();
+            const auto* samples = reinterpret_cast<const qint16*>(chunk.constData());
+            const qsizetype count = chunk.size() / 2;
+            for (qsizetype i = 0; i < count; ++i) {
+                if (std::abs(samples[i]) > 1000) {
+                    // The loud sample was played this long before the chunk arrived.
+                    const double before = double(count - i) / Channels / Rate * 1000;
+                    return arrived - before;
+                }
+            }
+        }
+        return -1;
+    }
+
+private:
+    const QElapsedTimer& m_clock;
+    QProcess m_recorder;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The time from `start` to the sound, over several rounds; `prepare` runs
+// untimed before each.
+double latency(const std::function<void()>& prepare, const std::function<void()>& start, int rounds)
+{
+    std::vector<double> delays;
+    for (int round = 0; round < rounds; ++round) {
+        prepare();
+        QElapsedTimer clock;
+        clock.start();
+        Listener listener(clock);
+        const double asked = clock.nsecsElapsed() / 1e6;
+        start();
+        const double heard = listener.waitForSound(3000);
+        if (heard < 0) {
+            std::fprintf(stderr, "sound_bench: nothing reached the sink\n");
+            std::exit(1);
+        }
+        delays.push_back(heard - asked);
+        QThread::msleep(400);
+        QCoreApplication::processEvents();
+    }
+    return median(delays);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication application(argc, argv);
+    if (qEnvironmentVariableIsSet("GUSHARIN_TEST_NO_PULSE")) {
+        std::fprintf(stderr, "sound_bench: %s\n", qPrintable(qEnvironmentVariable("GUSHARIN_TEST_NO_PULSE")));
+        return 1;
+    }
+    // The sounds the build made, beside the benchmarks' folder.
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../sounds");
+    SoundPlayer player({ folder });
+    while (player.effect("bomb.wav") && player.effect("bomb.wav")->status() == QSoundEffect::Loading)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    const double ours = latency([] {}, [&] { player.PlayOnce(QStringLiteral("bomb.wav")); }, 7);
+
+    QFile file(folder + QStringLiteral("/bomb.wav"));
+    file.open(QIODevice::ReadOnly);
+    const QByteArray wave = file.readAll();
+    std::unique_ptr<QProcess> writer;
+    const double server = latency(
+        [&] {
+            // Connected to the server ahead, so that only the writing is timed.
+            if (writer)
+                writer->waitForFinished();
+            writer = std::make_unique<QProcess>();
+            writer->start(QStringLiteral("pacat"), { "--device=null", "--file-format=wav", "--latency-msec=2" });
+            writer->waitForStarted();
+            QThread::msleep(300);
+        },
+        [&] {
+            writer->write(wave);
+            writer->closeWriteChannel();
+        },
+        7);
+    writer->waitForFinished();
+    std::printf("sound: %.1f ms from the tool's call to the sink; the server alone: %.1f ms; beyond it: %.1f ms\n",
+        ours, server, ours - server);
+    return 0;
+}
