@@ -1,10 +1,19 @@
 #include "PlayFixture.h"
 
+#include "RecordedSounds.h"
+
 #include "assets/Pictures.h"
+#include "desktop/Bomb.h"
+#include "desktop/Crayon.h"
+#include "desktop/Gun.h"
+#include "desktop/Hammer.h"
+#include "desktop/Knife.h"
+#include "platform/Random.h"
 #include "platform/TSpeedButton.h"
 
 #include "XDesktop.h"
 
+#include <QScreen>
 #include <QTest>
 
 #include <X11/Xlib.h>
@@ -144,6 +153,79 @@ private slots:
         QVERIFY(!presses[0].testFlag(ssDouble));
         QVERIFY(presses[1].testFlag(ssDouble));
         QVERIFY(presses[1].testFlag(ssLeft));
+    }
+
+    // Each tool chosen and used with real input: the screen over the surface
+    // shows exactly what the tool must draw, and nothing else changed.
+    void toolsDrawOnTheScreenWhatTheyMust_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("drag");
+        QTest::newRow("crayon") << "BTNPEN" << true;
+        QTest::newRow("knife") << "BTNKnife" << true;
+        QTest::newRow("gun") << "BtnGun" << false;
+        QTest::newRow("bomb") << "BTNBomb" << false;
+        QTest::newRow("hammer") << "BTNHammer" << false;
+    }
+
+    void toolsDrawOnTheScreenWhatTheyMust()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, drag);
+        PlayFixture play(std::chrono::seconds(1));
+        QVERIFY(QTest::qWaitForWindowExposed(FrmDeskTop));
+        QTRY_VERIFY(settled(play.palette.get()));
+        QTRY_VERIFY(settled(FrmDeskTop));
+        auto* toolButton = play.palette->findChild<TSpeedButton*>(button);
+        QCOMPARE(moveTo(centreOf(toolButton)), 0);
+        QCOMPARE(xdotool({ "click", "1" }), 0);
+        QTRY_VERIFY(toolButton->Down());
+
+        // Well away from the palette in the middle of the screen.
+        const QPoint from(300, 250);
+        const QPoint to(420, 330);
+        Canvas expected(play.picture().size());
+        expected.CopyRect(QRect(QPoint(0, 0), expected.size()), play.picture().image(), expected.image().rect());
+        RecordedSounds sounds;
+        Random::setClock([] { return 12345u; });
+        Random::setSeed(777);
+        if (button == "BTNPEN") {
+            Crayon::beginStroke(expected, 2, clRed, from);
+            Crayon::continueStroke(expected, to);
+        } else if (button == "BTNKnife") {
+            Knife::cut(expected, sounds, from, to);
+        } else if (button == "BtnGun") {
+            Gun gun;
+            gun.FireGun(expected, sounds, from.x(), from.y());
+        } else if (button == "BTNBomb") {
+            Bomb bomb;
+            bomb.LoadBombFrames();
+            bomb.ExplodeBomb(expected, sounds, from.x(), from.y());
+            bomb.TimerBomb.stop();
+            while (Busy)
+                bomb.TimerBombTimer(expected);
+        } else {
+            Hammer::HammerBlow(expected, sounds, from.x(), from.y(), [] { return true; });
+        }
+        Random::setSeed(777);
+
+        QCOMPARE(moveTo(FrmDeskTop->ImageDeskTop->mapToGlobal(from)), 0);
+        QCOMPARE(xdotool({ "mousedown", "1" }), 0);
+        if (drag)
+            QCOMPARE(moveTo(FrmDeskTop->ImageDeskTop->mapToGlobal(to)), 0);
+        QCOMPARE(xdotool({ "mouseup", "1" }), 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(play.picture().image() == expected.image(), 5000);
+        QTRY_VERIFY(!Busy);
+        const QRect area(FrmDeskTop->ImageDeskTop->mapToGlobal(QPoint(100, 100)), QSize(500, 400));
+        QVERIFY(!area.intersects(play.palette->frameGeometry()));
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QImage wanted = expected.image().copy(100, 100, 500, 400);
+        QTRY_COMPARE(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                         .toImage()
+                         .convertToFormat(QImage::Format_RGB32),
+            wanted);
+        Random::setClock(nullptr);
     }
 };
 
