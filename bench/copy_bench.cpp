@@ -6,6 +6,7 @@
 //   copy_bench memory   resident size after one copy
 //   copy_bench minimal  resident size of a bare window showing a picture of
 //                       the same size, read from the same screen
+#include "Measure.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
 
@@ -24,23 +25,13 @@
 
 using namespace std::chrono_literals;
 
+using namespace Measure;
+
 namespace {
 
 constexpr int Rounds = 15;
 
-void waitUntilShown(QWidget* window)
-{
-    if (!QTest::qWaitForWindowExposed(window)) {
-        std::fprintf(stderr, "copy_bench: a window never appeared\n");
-        std::exit(1);
-    }
-}
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 long residentKilobytes()
 {

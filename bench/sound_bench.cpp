@@ -2,6 +2,7 @@
 // against the sound server's own latency measured the same way in the same
 // run: the same file written straight to the server by pacat. Run under
 // tests/pulse-session.sh, which provides the null sink "null".
+#include "Measure.h"
 #include "sound/Sound.h"
 
 #include <QGuiApplication>
@@ -17,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+using namespace Measure;
 
 namespace {
 
@@ -76,11 +79,6 @@ private:
     QProcess m_recorder;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The time from `start` to the sound, over several rounds; `prepare` runs
 // untimed before each.

@@ -8,6 +8,7 @@
 //   bomb     one explosion tick (restore, AND, repaint of its rectangle), and
 //            the real spacing of the frames
 //   gun      the real rate of fire during a long drag
+#include "Measure.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
 #include "platform/Random.h"
@@ -26,21 +27,11 @@
 
 using namespace std::chrono_literals;
 
+using namespace Measure;
+
 namespace {
 
-void waitUntilShown(QWidget* window)
-{
-    if (!QTest::qWaitForWindowExposed(window)) {
-        std::fprintf(stderr, "tools_bench: a window never appeared\n");
-        std::exit(1);
-    }
-}
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 QPoint zigzag(int i)
 {

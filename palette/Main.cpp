@@ -188,6 +188,16 @@ QColor TMenuForm::chooseColor()
 
 void TMenuForm::PenColorChange()
 {
+    changeColor(PenColor);
+}
+
+void TMenuForm::PoisonColorChange()
+{
+    changeColor(PoisonColor);
+}
+
+void TMenuForm::changeColor(TColor& setting)
+{
     if (!FrmDeskTop)
         return;
     const QColor chosen = chooseColor();
@@ -195,18 +205,7 @@ void TMenuForm::PenColorChange()
     if (!chosen.isValid() || !FrmDeskTop)
         return;
     FrmDeskTop->picture().Pen.Color = fromQColor(chosen);
-    PenColor = fromQColor(chosen);
-}
-
-void TMenuForm::PoisonColorChange()
-{
-    if (!FrmDeskTop)
-        return;
-    const QColor chosen = chooseColor();
-    if (!chosen.isValid() || !FrmDeskTop)
-        return;
-    FrmDeskTop->picture().Pen.Color = fromQColor(chosen);
-    PoisonColor = fromQColor(chosen);
+    setting = fromQColor(chosen);
 }
 
 void TMenuForm::PenWidthChange()

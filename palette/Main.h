@@ -75,6 +75,8 @@ private:
     // Runs the shared colour dialog from the colour last confirmed in it;
     // an invalid colour when it is cancelled.
     QColor chooseColor();
+    // The picture's pen and `setting` take the colour chosen in the dialog.
+    void changeColor(TColor& setting);
 
     QColor m_confirmedColor;
 

@@ -1,3 +1,4 @@
+#include "Pixels.h"
 #include "PlayFixture.h"
 
 #include "desktop/Crayon.h"
@@ -5,19 +6,11 @@
 
 #include <QTest>
 
+using namespace Pixels;
+
 namespace {
 
-const QRgb White = qRgb(255, 255, 255);
-const QRgb Red = qRgb(255, 0, 0);
 
-int countOf(const QImage& image, QRgb colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixel(x, y) == colour;
-    return count;
-}
 
 // Everything the stroke painted lies within `reach` of the segment a-b.
 bool allWithinReach(const QImage& image, QPoint a, QPoint b, double reach)

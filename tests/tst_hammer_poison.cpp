@@ -1,3 +1,4 @@
+#include "Pixels.h"
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
 
@@ -16,22 +17,13 @@
 #include <set>
 #include <utility>
 
+using namespace Pixels;
+
 namespace {
 
-const QRgb White = qRgb(255, 255, 255);
-const QRgb Black = qRgb(0, 0, 0);
-const QRgb Red = qRgb(255, 0, 0);
 const QRgb Blue = qRgb(0, 0, 255);
 const TColor clBlue = 0x00FF0000;
 
-int countOf(const QImage& image, QRgb colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixel(x, y) == colour;
-    return count;
-}
 
 bool allOf(const QImage& image, QRgb colour)
 {

@@ -1,3 +1,4 @@
+#include "Pixels.h"
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
 
@@ -11,20 +12,11 @@
 #include <cmath>
 #include <limits>
 
+using namespace Pixels;
+
 namespace {
 
-const QRgb White = qRgb(255, 255, 255);
-const QRgb Black = qRgb(0, 0, 0);
-const QRgb Red = qRgb(255, 0, 0);
 
-int countOf(const QImage& image, QRgb colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixel(x, y) == colour;
-    return count;
-}
 
 // Where `image` differs from `before` outside `allowed`, or empty.
 QString changedOutside(const QImage& image, const QImage& before, const QRect& allowed)

@@ -1,3 +1,4 @@
+#include "Pixels.h"
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
 
@@ -13,6 +14,8 @@
 #include <QTimer>
 
 #include <functional>
+
+using namespace Pixels;
 
 namespace {
 
@@ -35,17 +38,7 @@ void chooseInColorDialog(QColor colour)
     });
 }
 
-int countOf(const QImage& image, QRgb colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixel(x, y) == colour;
-    return count;
-}
 
-const QRgb Red = qRgb(255, 0, 0);
-const QRgb White = qRgb(255, 255, 255);
 
 } // namespace
 
