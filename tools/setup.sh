@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 preset=${1:?usage: tools/setup.sh PRESET [--tests]}
 packages=(g++ cmake ninja-build qt6-base-dev qt6-multimedia-dev fonts-ipafont-gothic)
 if [ "${2:-}" = "--tests" ]; then
-    packages+=(libx11-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick
+    packages+=(desktop-file-utils libx11-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick
         pulseaudio pulseaudio-utils sox)
 fi
 
