@@ -68,7 +68,7 @@ void TOKRightDlg::TrkBarPenChange()
     preview.Pen.Color = MenuForm->PenColor;
     // White again before the new line: the preview's brush is white, and a
     // system colour as the border stops the fill nowhere.
-    preview.FloodFill(0, 0, clBtnFace, FillStyle::Border);
+    preview.FloodFill(0, 0, clBtnFace);
     preview.Pen.Width = TrkBarPen->value();
     preview.MoveTo(0, 0);
     preview.LineTo(PreviewSize.width(), PreviewSize.height());

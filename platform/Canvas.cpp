@@ -118,21 +118,16 @@ QRect Canvas::FillRect(const QRect& rect)
     return touched(rect.normalized());
 }
 
-QRect Canvas::FloodFill(int x, int y, TColor color, FillStyle style)
+QRect Canvas::FloodFill(int x, int y, TColor border)
 {
     image();
     if (!m_image.rect().contains(x, y) || Brush.Style == BrushStyle::Clear)
         return {};
-    const bool systemColor = color & 0xFF000000;
-    const QRgb target = systemColor ? 0 : toQColor(color).rgb();
-    auto fills = [&](QRgb pixel) {
-        const bool matches = !systemColor && pixel == target;
-        return style == FillStyle::Border ? !matches : matches;
-    };
+    const bool systemColor = border & 0xFF000000;
+    const QRgb borderRgb = toQColor(border).rgb();
+    auto fills = [&](QRgb pixel) { return systemColor || pixel != borderRgb; };
     const QRgb fill = toQColor(Brush.Color).rgb();
-    if (!fills(m_image.pixel(x, y)) || (style == FillStyle::Surface && fill == target))
-        return {};
-    QRect changed(x, y, 1, 1);
+    QRect changed;
     std::vector<QPoint> pending { { x, y } };
     QImage visited(m_image.size(), QImage::Format_Mono);
     visited.fill(0);

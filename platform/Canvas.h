@@ -16,7 +16,7 @@
 enum class PenMode { Copy };
 enum class PenStyle { Solid };
 enum class BrushStyle { Solid, Clear };
-enum class FillStyle { Border, Surface };
+
 
 // Raster operations for copying pixels between surfaces.
 enum TCopyMode : std::uint32_t {
@@ -81,10 +81,10 @@ public:
     // Fills the rectangle with the brush, without an outline.
     QRect FillRect(const QRect& rect);
 
-    // Fills with the brush the 4-connected area around (x, y): up to pixels
-    // of `color` (Border), or as far as pixels have that colour (Surface).
-    // A system colour is no pixel's colour.
-    QRect FloodFill(int x, int y, TColor color, FillStyle style);
+    // Fills with the brush the 4-connected area around (x, y) up to pixels
+    // of the border colour. A system colour is no pixel's colour, so with one
+    // the fill stops only at the picture's edge.
+    QRect FloodFill(int x, int y, TColor border);
 
     // Copies `sourceRect` of `source` onto `dest` under the current copy
     // mode, stretching when the two rectangles differ in size. Returns the

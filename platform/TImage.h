@@ -23,7 +23,6 @@ public:
     ~TImage() override;
 
     Canvas& canvas();
-    bool hasPicture() const { return m_canvas != nullptr; }
 
 signals:
     void MouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);

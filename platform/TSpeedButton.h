@@ -19,7 +19,6 @@ public:
     TSpeedButton(QWidget* parent, QPoint position, const QString& hint, const QIcon& glyph);
 
     void setGroup(int groupIndex, bool allowAllUp);
-    int GroupIndex() const { return m_groupIndex; }
     bool Down() const { return isChecked(); }
 
 signals:
