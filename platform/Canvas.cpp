@@ -152,7 +152,7 @@ QRect Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sou
 
 QRect Canvas::CopyRect(const QRect& dest, const Canvas& source, const QRect& sourceRect)
 {
-    return CopyRect(dest, source.m_image, sourceRect);
+    return CopyRect(dest, source.image(), sourceRect);
 }
 
 QPen Canvas::qtPen() const
