@@ -58,7 +58,7 @@ int main(int argc, char* argv[])
     releaseStartupMessages();
 
     QApplication::setApplicationName(QStringLiteral("gusharin"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("gusharin"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.gusharin.gusharin"));
     QApplication::setWindowIcon(Pictures::mainIcon());
     // Loaded before the first tool needs them, so that a shot sounds at once.
     programSounds();

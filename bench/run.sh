@@ -16,10 +16,12 @@ for tool in crayon bomb gun; do
     "$session" --size 3840x2160 -- "$bench/tools_bench" "$tool" 2>/dev/null
 done
 QT_QPA_PLATFORM=offscreen tests/pulse-session.sh "$bench/sound_bench" 2>/dev/null
+"$session" -- tests/pulse-session.sh "$bench/startup_bench" build/release/gusharin 2>/dev/null
 
 size=3840x2160
 ours=$("$session" --size "$size" -- "$bench/copy_bench" memory 2>/dev/null)
 bare=$("$session" --size "$size" -- "$bench/copy_bench" minimal 2>/dev/null)
 picture=$((3840 * 2130 * 4 / 1024))
 echo "resident after a copy at $size: ${ours} kB; bare window with the same picture: ${bare} kB;" \
+    "ratio $(awk "BEGIN { printf \"%.2f\", $ours / $bare }");" \
     "extra: $((ours - bare)) kB = $(awk "BEGIN { printf \"%.2f\", ($ours - $bare) / $picture }") pictures of ${picture} kB"

@@ -37,7 +37,10 @@ TFrmDeskTop::TFrmDeskTop()
     : ImageDeskTop(new TImage(this))
 {
 #ifndef GUSHARIN_FRAMED_SURFACE
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // The surface takes no keyboard, so it never takes the focus: a window
+    // manager lifts an active undecorated window that covers the whole
+    // screen above every layer, and the palette would then be lost under it.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
 #endif
     setWindowTitle(QStringLiteral("FrmDeskTop"));
     setFont(uiFont());

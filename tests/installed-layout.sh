@@ -12,12 +12,13 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 
 DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
-for file in bin/gusharin share/applications/gusharin.desktop \
-    share/icons/hicolor/16x16/apps/gusharin.png share/icons/hicolor/256x256/apps/gusharin.png \
-    share/gusharin/sounds/{bomb,knife,crash,poison,gun}.wav; do
+id=io.github.gusharin.gusharin
+for file in bin/gusharin share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+    share/icons/hicolor/16x16/apps/$id.png share/icons/hicolor/256x256/apps/$id.png \
+    share/gusharin/sounds/{bomb,knife,crash,poison,gun}.wav share/man/man6/gusharin.6.gz share/doc/gusharin/copyright; do
     [ -f "$root/usr/$file" ] || { echo "installed-layout: $file was not installed" >&2; exit 1; }
 done
-desktop-file-validate "$source/packaging/gusharin.desktop"
+desktop-file-validate "$root/usr/share/applications/$id.desktop"
 
 log="$root/stderr.log"
 QT_QPA_PLATFORM=offscreen "$source/tests/pulse-session.sh" timeout 3 "$root/usr/bin/gusharin" 2>"$log" || true

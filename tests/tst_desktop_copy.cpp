@@ -178,6 +178,26 @@ private slots:
         QTRY_VERIFY(run("xprop", { "-id", wid, "_NET_WM_STATE" }).contains("_NET_WM_STATE_ABOVE"));
         QTRY_VERIFY(run("xprop", { "-id", wid, "_NET_WM_NAME" }).contains("めにゅー (あそべます)"));
     }
+
+    void paletteStaysAboveASurfaceThatCoversTheWholeScreen()
+    {
+        // Without a panel the surface covers the whole screen, and a window
+        // manager lifts such a window above every layer once it is active.
+        reservePanelStrip(0);
+        QTRY_COMPARE(workArea(), QRect(0, 0, 1920, 1080));
+        copyDesktop();
+        QTRY_COMPARE(serverGeometry(FrmDeskTop->winId()), QRect(0, 0, 1920, 1080));
+
+        QCOMPARE(moveTo(FrmDeskTop->mapToGlobal(QPoint(300, 300))), 0);
+        QCOMPARE(xdotool({ "click", "1" }), 0);
+        QTest::qWait(300);
+
+        const QString stacking = run("xprop", { "-root", "_NET_CLIENT_LIST_STACKING" });
+        const auto place = [&](QWidget* window) {
+            return stacking.indexOf(QStringLiteral("0x%1").arg(window->winId(), 0, 16));
+        };
+        QVERIFY2(place(FrmDeskTop) >= 0 && place(palette.get()) > place(FrmDeskTop), qPrintable(stacking));
+    }
 };
 
 QTEST_MAIN(TestDesktopCopy)

@@ -16,8 +16,8 @@
 #include <QScreen>
 #include <QTest>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
+// Last: Xlib's macros would clash with the Qt headers above.
+#include "ServerCursor.h"
 
 // Runs on a private Xvfb desktop with openbox: what the X server itself shows
 // and delivers, with real input from xdotool.
@@ -25,46 +25,10 @@ using namespace XDesktop;
 
 namespace {
 
-struct ServerCursor {
-    QImage image;
-    QPoint hotSpot;
-};
-
-ServerCursor serverCursor()
+bool showsCursor(const ServerCursor::Shown& shown, const char* name, QPoint hotSpot)
 {
-    Display* display = XOpenDisplay(nullptr);
-    XFixesCursorImage* cursor = XFixesGetCursorImage(display);
-    ServerCursor result { QImage(cursor->width, cursor->height, QImage::Format_ARGB32), { cursor->xhot, cursor->yhot } };
-    for (int y = 0; y < cursor->height; ++y)
-        for (int x = 0; x < cursor->width; ++x)
-            result.image.setPixel(x, y, static_cast<QRgb>(cursor->pixels[y * cursor->width + x]));
-    XFree(cursor);
-    XCloseDisplay(display);
-    return result;
-}
-
-// The cursor as the program drew it: black, white, or clear.
-QImage drawnCursor(const char* name)
-{
-    return QImage(QStringLiteral(":/cursors/%1.xpm").arg(QLatin1String(name))).convertToFormat(QImage::Format_ARGB32);
-}
-
-bool showsCursor(const ServerCursor& shown, const char* name, QPoint hotSpot)
-{
-    const QImage drawn = drawnCursor(name);
-    if (shown.hotSpot != hotSpot || shown.image.size() != drawn.size())
-        return false;
-    for (int y = 0; y < drawn.height(); ++y) {
-        for (int x = 0; x < drawn.width(); ++x) {
-            const QRgb want = drawn.pixel(x, y);
-            const QRgb got = shown.image.pixel(x, y);
-            if ((qAlpha(want) == 0) != (qAlpha(got) == 0))
-                return false;
-            if (qAlpha(want) != 0 && qGray(want) / 128 != qGray(got) / 128)
-                return false;
-        }
-    }
-    return true;
+    const QImage drawn(QStringLiteral(":/cursors/%1.xpm").arg(QLatin1String(name)));
+    return ServerCursor::shows(shown, drawn.convertToFormat(QImage::Format_ARGB32), hotSpot);
 }
 
 QPoint centreOf(QWidget* widget)
@@ -110,7 +74,7 @@ private slots:
         QCOMPARE(moveTo(FrmDeskTop->mapToGlobal(QPoint(300, 500))), 0);
 
         const QByteArray name = cursor.toLatin1();
-        QTRY_VERIFY(showsCursor(serverCursor(), name.constData(), hotSpot));
+        QTRY_VERIFY(showsCursor(ServerCursor::now(), name.constData(), hotSpot));
     }
 
     void dragCapturedByThePictureDrawsUnderThePalette()

@@ -1,0 +1,273 @@
+#!/usr/bin/env bash
+# Plays a whole session with the installed program as a user would: on a
+# private desktop (Xvfb, openbox, a 30-pixel top panel) with a private sound
+# server, it starts the program, copies the desktop, uses every tool, opens
+# every menu and dialog, copies again and ends. Each step is checked from
+# outside the program: the screen, the window properties, the X server's
+# cursor and the sound that reaches the sink. The program runs under strace,
+# and the trace shows every file it writes and every socket it connects.
+#
+#   end-to-end.sh BUILD_FOLDER SOURCE_FOLDER
+set -euo pipefail
+build=$(realpath "$1")
+source=$(realpath "$2")
+
+if [ "${3:-}" != --inside ]; then
+    root=$(mktemp -d)
+    trap 'rm -rf "$root"' EXIT
+    DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
+    "$source/tests/x-session.sh" -- "$source/tests/pulse-session.sh" "$source/tests/end-to-end.sh" "$build" "$source" --inside "$root"
+    exit
+fi
+
+root=$4
+work=$root/work
+mkdir -p "$work" "$root/home"
+# A home of its own, so that whatever the program keeps there can be listed.
+export HOME=$root/home
+unset XDG_CACHE_HOME XDG_CONFIG_HOME XDG_DATA_HOME
+cursor_is=$build/tests/x_cursor_is
+step() { echo "end-to-end: $*"; }
+fail() {
+    echo "end-to-end: FAILED: $*" >&2
+    [ -s "$work/stderr" ] && { echo "--- the program's messages:" >&2; cat "$work/stderr" >&2; }
+    exit 1
+}
+
+# --- the desktop: a picture where every pixel differs from its neighbours, so
+# that a copy that is off by one pixel shows.
+read -r screen_width screen_height < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
+convert -size "${screen_width}x${screen_height}" -seed 7 plasma:fractal "$work/wallpaper.png"
+# display sets the root window's background and then reports a failure.
+display -window root "$work/wallpaper.png" || true
+import -window root "$work/desktop.png"
+read -r _ _ area_x area_y area_width area_height _ < <(xprop -root -notype _NET_WORKAREA | tr -d ',')
+
+# --- start
+program_pid=""
+recorder_pid=""
+cleanup() {
+    for pid in $recorder_pid $program_pid; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+sound=1
+if [ -n "${GUSHARIN_TEST_NO_PULSE:-}" ]; then
+    sound=0
+    step "no sound server here ($GUSHARIN_TEST_NO_PULSE): the sound checks are left out"
+fi
+# What reaches the sink while a tool is used, one recording for each tool.
+start_recording() {
+    [ "$sound" = 1 ] || return 0
+    parecord --device=null.monitor --file-format=wav --channels=1 --rate=22050 "$work/$1.wav" &
+    recorder_pid=$!
+    sleep 0.3
+}
+# Checks the recording against what must be heard: a sound file's name, or silence.
+check_recording() {
+    [ "$sound" = 1 ] || return 0
+    kill -INT "$recorder_pid"
+    wait "$recorder_pid" 2>/dev/null || true
+    recorder_pid=""
+    level=$(sox "$work/$1.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
+    if [ "$2" = silence ]; then
+        awk "BEGIN { exit !($level < 0.001) }" || fail "$1 made a sound (RMS $level)"
+    else
+        awk "BEGIN { exit !($level > 0.005) }" || fail "$1: $2 was not heard (RMS $level)"
+    fi
+}
+
+tracer=()
+if strace -f -qq -o /dev/null true 2>/dev/null; then
+    tracer=(strace -f -qq -o "$work/trace" -e trace=%file,%network,memfd_create,shmget)
+    # LeakSanitizer cannot work under a tracer; the other suites look for leaks.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+else
+    step "strace cannot trace here: the privacy checks are left out"
+fi
+"${tracer[@]}" "$root/usr/bin/gusharin" 2>"$work/stderr" &
+program_pid=$!
+
+palette=$(xdotool search --sync --name '^ぐしゃりん！Ver1.21$' | head -n 1)
+xdotool search --sync --onlyvisible --name '^ぐしゃりん！Ver1.21$' >/dev/null
+step "the palette is shown"
+
+# Geometry of a window's client area in root coordinates: x y width height.
+geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
+}
+has_state() { xprop -id "$1" _NET_WM_STATE | grep -q "$2"; }
+mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+
+read -r palette_x palette_y palette_width palette_height < <(geometry "$palette")
+[ "$palette_width x $palette_height" = "172 x 63" ] || fail "the palette is $palette_width x $palette_height"
+has_state "$palette" _NET_WM_STATE_ABOVE || fail "the palette does not stay on top"
+read -r left right top bottom < <(xprop -id "$palette" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+# The palette with its frame, left out of the picture comparisons.
+palette_frame="$((palette_x - left)),$((palette_y - top)) $((palette_x + palette_width + right - 1)),$((palette_y + palette_height + bottom - 1))"
+
+# Clicks a palette button by its place in the palette's client area.
+press_button() {
+    xdotool mousemove "$((palette_x + $1 + 11))" "$((palette_y + $2 + 11))" click "${3:-1}"
+}
+
+shot() { import -window root "$work/$1.png"; }
+# The number of pixels that differ between two shots, the palette and the
+# given box (x0,y0 x1,y1) left out.
+differing_outside() {
+    local box=${3:-0,0 0,0}
+    convert "$work/$1.png" -fill black -draw "rectangle $palette_frame" -draw "rectangle $box" "$work/a.png"
+    convert "$work/$2.png" -fill black -draw "rectangle $palette_frame" -draw "rectangle $box" "$work/b.png"
+    { compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true; } | awk '{ printf "%d\n", $1 }'
+}
+# The number of pixels that differ inside the box.
+differing_inside() {
+    local crop
+    crop=$(echo "$3" | awk -F'[ ,]' '{ printf "%dx%d+%d+%d", $3 - $1 + 1, $4 - $2 + 1, $1, $2 }')
+    convert "$work/$1.png" -crop "$crop" +repage "$work/a.png"
+    convert "$work/$2.png" -crop "$crop" +repage "$work/b.png"
+    { compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true; } | awk '{ printf "%d\n", $1 }'
+}
+
+# --- the copy
+press_button 144 8
+for _ in $(seq 40); do mapped "$palette" || break; sleep 0.02; done
+mapped "$palette" && fail "the palette stayed on the screen during the copy"
+step "both windows are gone during the copy"
+surface=$(xdotool search --sync --name '^FrmDeskTop$' | head -n 1)
+xdotool search --sync --onlyvisible --name '^めにゅー \(あそべます\)$' >/dev/null
+sleep 0.5
+read -r x y width height < <(geometry "$surface")
+[ "$x $y $width $height" = "$area_x $area_y $area_width $area_height" ] ||
+    fail "the surface is at $x,$y $width x $height, not over the work area $area_x,$area_y $area_width x $area_height"
+[ "$(xprop -id "$surface" _NET_FRAME_EXTENTS | sed 's/.*= //')" = "0, 0, 0, 0" ] || fail "the surface has a frame"
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+[[ " $stacking " == *" $(printf '0x%x' "$surface") "*" $(printf '0x%x' "$palette") "* ]] ||
+    fail "the palette is not above the surface: $stacking"
+shot copied
+[ "$(differing_outside desktop copied)" = 0 ] || fail "the copy differs from the desktop in $(differing_outside desktop copied) pixels"
+step "the copy covers the work area frameless, under the palette, pixel for pixel like the desktop"
+
+# --- each tool: its cursor over the surface, what it draws and where, its sound
+# tool: button x y, cursor name, hot spot x y, sound, action, box around the action
+last_shot=copied
+use_tool() {
+    local name=$1 button_x=$2 button_y=$3 cursor=$4 hot_x=$5 hot_y=$6 heard=$7 action=$8 box=$9
+    press_button "$button_x" "$button_y"
+    xdotool mousemove 960 500
+    local shown=0
+    for _ in $(seq 50); do "$cursor_is" "$source/assets/cursors/$cursor.xpm" "$hot_x" "$hot_y" 2>/dev/null && { shown=1; break; }; sleep 0.02; done
+    [ "$shown" = 1 ] || fail "$name: the surface does not show the $cursor cursor: $("$cursor_is" "$source/assets/cursors/$cursor.xpm" "$hot_x" "$hot_y" 2>&1)"
+    start_recording "$name"
+    eval "xdotool $action"
+    sleep 2
+    check_recording "$name" "$heard"
+    shot "shot-$name"
+    local inside outside
+    inside=$(differing_inside "$last_shot" "shot-$name" "$box")
+    outside=$(differing_outside "$last_shot" "shot-$name" "$box")
+    last_shot=shot-$name
+    [ "$inside" -gt 50 ] || fail "$name changed only $inside pixels where it was used"
+    [ "$outside" = 0 ] || fail "$name changed $outside pixels outside $box"
+    press_button "$button_x" "$button_y"
+    step "$name: its cursor, $inside pixels changed where it was used and none elsewhere, ${level:-no sound checked}"
+}
+use_tool crayon 8 8 PENCIL 3 3 silence "mousemove 200 700 mousedown 1 mousemove 260 730 mousemove 350 760 mouseup 1" "150,650 400,810"
+use_tool knife 8 32 KNIFE 0 0 knife.wav "mousemove 500 650 mousedown 1 mousemove 650 800 mouseup 1" "420,570 730,880"
+use_tool bomb 40 8 BOMB 16 20 bomb.wav "mousemove 900 700 click 1" "750,550 1050,850"
+use_tool hammer 40 32 HAMMER 20 12 crash.wav "mousemove 1300 700 click 1" "1100,500 1500,900"
+use_tool gun 72 32 GUN 31 13 gun.wav "mousemove 1650 650 mousedown 1 mousemove 1700 700 sleep 0.1 mousemove 1750 800 mouseup 1" "1600,600 1800,850"
+work_area="$area_x,$area_y $((area_x + area_width - 1)),$((area_y + area_height - 1))"
+use_tool gas 72 8 POISON 0 0 poison.wav "mousemove 1000 400 click 1" "$work_area"
+
+# --- the menus and dialogs: each opens where it must and goes again
+windows() { xdotool search --onlyvisible --class '^gusharin$' 2>/dev/null | sort; }
+# Right-clicks a tool button and picks the menu's entry with the keyboard.
+pick_from_menu() {
+    local button_x=$1 button_y=$2 downs=$3 before
+    before=$(windows | wc -l)
+    press_button "$button_x" "$button_y" 3
+    for _ in $(seq 50); do [ "$(windows | wc -l)" -gt "$before" ] && break; sleep 0.02; done
+    [ "$(windows | wc -l)" -gt "$before" ] || fail "no menu opened over the button at $button_x,$button_y"
+    for _ in $(seq "$downs"); do xdotool key Down; done
+    xdotool key Return
+}
+wait_for_window() {
+    xdotool search --sync --onlyvisible --name "$1" | head -n 1
+}
+dialog_goes() {
+    for _ in $(seq 100); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0; sleep 0.02; done
+    fail "the dialog $1 stayed open"
+}
+
+pick_from_menu 8 8 1
+wait_for_window '^Select Color$' >/dev/null
+xdotool key Escape
+dialog_goes '^Select Color$'
+step "the crayon's menu opens the colour dialog, and Escape closes it"
+
+pick_from_menu 8 8 2
+dialog=$(wait_for_window '^ぺんのふとさ$')
+# The keys reach whatever has the focus: OK first, then キャンセル, then the slider.
+xdotool windowactivate --sync "$dialog" key Tab Tab End Return
+dialog_goes '^ぺんのふとさ$'
+press_button 8 8
+xdotool mousemove 200 950 mousedown 1 mousemove 300 950 mousemove 400 950 mouseup 1
+sleep 0.5
+shot wide
+press_button 8 8
+wide=$(differing_inside shot-gas wide "300,920 300,980")
+[ "$wide" -ge 18 ] || fail "after choosing the widest crayon, a stroke is $wide pixels wide"
+step "the crayon's menu opens the width dialog; the widest crayon then draws $wide pixels wide"
+
+pick_from_menu 72 8 1
+wait_for_window '^Select Color$' >/dev/null
+xdotool key Escape
+dialog_goes '^Select Color$'
+step "the gas's menu opens the colour dialog, and Escape closes it"
+
+# --- a fresh copy wipes out all the damage
+press_button 144 8
+sleep 0.3
+xdotool search --sync --onlyvisible --name '^めにゅー \(あそべます\)$' >/dev/null
+sleep 0.5
+shot again
+[ "$(differing_outside desktop again)" = 0 ] || fail "the second copy differs from the desktop in $(differing_outside desktop again) pixels"
+step "a fresh copy shows the untouched desktop again"
+
+# --- the end
+press_button 144 32
+for _ in $(seq 250); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.02; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the end command"
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+[ "$status" = 0 ] || fail "the program ended with status $status"
+[ -z "$(windows)" ] || fail "windows are left after the end: $(windows)"
+# Without a sound server the program says so; otherwise it has nothing to say.
+[ "$sound" = 0 ] || ! grep -q . "$work/stderr" || fail "the program said something"
+step "the end command ends the program with status 0 and leaves no window"
+
+# --- privacy: the screen copy stays in memory. Every file the program wrote
+# or made, and every socket it connected, must be one of these: the sound
+# server's client settings and its local socket, the display's local socket,
+# and the C library's local name service.
+if [ ${#tracer[@]} -gt 0 ]; then
+    calls() { grep -E "^[0-9]+ +($1)\(" "$work/trace" | grep -vE '= -1 [A-Z]' | sed -E 's/^[0-9]+ +//'; }
+    written=$(calls 'open|openat|creat|mkdir|rename|link|symlink|mknod' |
+        grep -E '^(creat|mkdir|rename|link|symlink|mknod)|O_WRONLY|O_RDWR|O_CREAT' |
+        sed -E 's/^[a-z]+\((AT_FDCWD, )?"([^"]*)".*/\2/' | sort -u)
+    connected=$(calls 'connect|bind|sendto|sendmsg' | grep -oE 'sa_family=AF_[A-Z0-9]+(, sun_path=@?"[^"]*")?' | sort -u)
+    allowed_files="^(/dev/null|$HOME/\.config(/pulse(/.*)?)?|${XDG_RUNTIME_DIR:-/nonexistent}/pulse(/.*)?|/tmp/pulse-[A-Za-z0-9]+)\$"
+    allowed_sockets='^sa_family=AF_UNIX, sun_path=@?"(/tmp/\.X11-unix/X[0-9]+|/tmp/pulse-[A-Za-z0-9]+/native|/var/run/pulse/native|'"${XDG_RUNTIME_DIR:-/nonexistent}"'/pulse/native|/var/run/nscd/socket)"$'
+    echo "$written" | sed '/^$/d; s/^/  written or made: /'
+    echo "$connected" | sed '/^$/d; s/^/  connected: /'
+    calls 'memfd_create|shmget' | sed -E 's/\(.*//' | sort | uniq -c | sed 's/^ */  shared memory: /'
+    unexpected=$(echo "$written" | grep -vE "$allowed_files" | sed '/^$/d' || true)
+    [ -z "$unexpected" ] || fail "the program wrote: $unexpected"
+    unexpected=$(echo "$connected" | grep -vE "$allowed_sockets" | sed '/^$/d' || true)
+    [ -z "$unexpected" ] || fail "the program connected to: $unexpected"
+    step "the program wrote no file that could hold the copy and connected only to local sockets"
+fi

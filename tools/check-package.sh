@@ -1,0 +1,310 @@
+#!/usr/bin/env bash
+# Builds the Debian package (Release), installs it on a clean Debian 12 made
+# with debootstrap, as a user would with dpkg and apt, and starts the
+# installed program there on a headless X server with a sound server whose
+# only output is a null sink. It checks that the package's dependencies are
+# enough, that the palette appears, that a desktop copy covers the screen with
+# the copy, and that the sounds are found and heard.
+#
+#   tools/check-package.sh [--build FOLDER] [--cache FOLDER]
+#
+# --build  build and pack in FOLDER with the release preset, instead of with
+#          the presets (build/release); its packages must be installed already
+# --cache  where the clean system and the downloaded packages are kept between
+#          runs (default /var/tmp/gusharin-check-package); the clean system is
+#          made anew when it is older than 30 days
+#
+# Needs root for debootstrap, mount and chroot (through sudo otherwise) and
+# the network to reach Debian's archive.
+set -euo pipefail
+
+# ---------------------------------------------------------------------------
+# Inside the installed system, as root: install the package, then play.
+if [ "${1:-}" = --inside-chroot ]; then
+    deb=$2
+    export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8
+    say() { echo "check-package: $*"; }
+    fail() {
+        echo "check-package: FAILED: $*" >&2
+        [ -s /tmp/play/stderr ] && { echo "--- the program's messages:" >&2; cat /tmp/play/stderr >&2; }
+        exit 1
+    }
+    apt_get() { apt-get -y -q -o Dpkg::Use-Pty=0 "$@" >>/tmp/apt.log 2>&1 || { tail -n 30 /tmp/apt.log >&2; fail "apt-get $* failed"; }; }
+
+    apt_get update
+    # "apt install ./gusharin.deb" would bring a sound server too, as apt
+    # installs recommendations by default.
+    apt-get install --simulate "$deb" >/tmp/simulate.log 2>&1 || { cat /tmp/simulate.log >&2; fail "apt cannot install the package"; }
+    grep -q '^Inst pulseaudio ' /tmp/simulate.log || fail "apt would install no sound server with the package"
+    before=$(dpkg-query -W -f='${Package}\n' | sort)
+    # dpkg alone stops at the missing dependencies; apt brings them (but not
+    # the recommendations of a package it only mends).
+    dpkg -i "$deb" >/tmp/dpkg.log 2>&1 || true
+    apt_get -f install
+    [ "$(dpkg-query -W -f='${db:Status-Abbrev}' gusharin 2>/dev/null)" = "ii " ] ||
+        { cat /tmp/dpkg.log >&2; fail "gusharin is not installed"; }
+    added=$(comm -13 <(echo "$before") <(dpkg-query -W -f='${Package}\n' | sort))
+    say "installed gusharin $(dpkg-query -W -f='${Version}' gusharin) with dpkg -i and apt-get -f install, and $(($(echo "$added" | wc -l) - 1)) packages it needs"
+
+    # Before anything for the test comes in: the package alone must be enough.
+    program=/usr/games/gusharin
+    if ldd "$program" | grep 'not found'; then fail "libraries are missing"; fi
+    japanese_fonts=$(fc-list :lang=ja family | sort -u | paste -sd ';')
+    [ -n "$japanese_fonts" ] || fail "no Japanese font came with the package"
+    say "all libraries are there; Japanese fonts: $japanese_fonts"
+
+    # The test's own tools, and the window manager and the sound server a
+    # desktop has.
+    apt_get install --no-install-recommends xvfb openbox xdotool x11-utils imagemagick pulseaudio pulseaudio-utils sox
+    useradd --create-home player
+    # Where a login shell of an ordinary user finds programs, as a desktop
+    # session does: the desktop entry's command must be found there.
+    user_path=$(runuser -l player -c 'echo "$PATH"')
+    exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/io.github.gusharin.gusharin.desktop)
+    found=$(runuser -l player -c "command -v ${exec_line%% *}") ||
+        fail "the desktop entry's command \"$exec_line\" is not on a user's PATH ($user_path)"
+    say "the desktop entry starts $found"
+
+    play=/tmp/play
+    mkdir -p "$play"
+    chown player: "$play"
+    chmod 700 "$play"
+
+    pids=()
+    cleanup() {
+        for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+            kill "${pids[i]}" 2>/dev/null || true
+            wait "${pids[i]}" 2>/dev/null || true
+        done
+    }
+    trap cleanup EXIT
+
+    # A display number that is free also for the host's servers, which share
+    # the abstract socket names with this system.
+    number=""
+    for candidate in $(seq 150 199); do
+        grep -q "@/tmp/.X11-unix/X$candidate\$" /proc/net/unix 2>/dev/null && continue
+        Xvfb ":$candidate" -screen 0 1280x800x24 -retro -nolisten tcp >/tmp/xvfb.log 2>&1 &
+        xvfb=$!
+        for _ in $(seq 200); do
+            DISPLAY=":$candidate" xdpyinfo >/dev/null 2>&1 && { number=$candidate; break; }
+            kill -0 "$xvfb" 2>/dev/null || break
+            sleep 0.05
+        done
+        if [ -n "$number" ]; then
+            pids+=("$xvfb")
+            break
+        fi
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    done
+    [ -n "$number" ] || { cat /tmp/xvfb.log >&2; fail "Xvfb did not start"; }
+    export DISPLAY=":$number"
+    # The player's commands, with the environment of a desktop session.
+    # setpriv replaces itself with the command, so that $! is the command's id.
+    as_player=(setpriv --reuid=player --regid=player --init-groups env -i HOME=/home/player USER=player
+        PATH="$user_path" XDG_RUNTIME_DIR="$play" DISPLAY="$DISPLAY" LANG=C.UTF-8)
+
+    "${as_player[@]}" openbox >"$play/openbox.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { cat "$play/openbox.log" >&2; fail "openbox did not start"; }
+
+    "${as_player[@]}" pulseaudio --daemonize=no --exit-idle-time=-1 -n --disallow-exit \
+        --load="module-null-sink sink_name=null" \
+        --load="module-native-protocol-unix auth-anonymous=1" >"$play/pulse.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do "${as_player[@]}" pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+    "${as_player[@]}" pactl info >/dev/null 2>&1 || { cat "$play/pulse.log" >&2; fail "PulseAudio did not start"; }
+    say "Xvfb on $DISPLAY, openbox and PulseAudio with a null sink are running"
+
+    # How many pixels of two screen pictures differ, in an area (WxH+X+Y) and
+    # outside a rectangle (X0,Y0 X1,Y1) that is left out of both.
+    pixels_differing() {
+        convert "$1" -fill black -draw "rectangle $4" -crop "$3" +repage "$play/a.png"
+        convert "$2" -fill black -draw "rectangle $4" -crop "$3" +repage "$play/b.png"
+        compare -metric AE "$play/a.png" "$play/b.png" null: 2>&1 || true
+    }
+    since() { awk -v now="$(date +%s.%N)" -v start="$1" 'BEGIN { printf "%.1f", now - start }'; }
+
+    # The screen as it is before the program: Xvfb's fine chequered pattern.
+    import -window root "$play/before.png"
+    read -r screen_width screen_height < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
+    screen=${screen_width}x$screen_height+0+0
+
+    "${as_player[@]}" $exec_line 2>"$play/stderr" &
+    pids+=($!)
+    program_pid=$!
+    started=$(date +%s.%N)
+    palette=$(timeout 20 xdotool search --sync --onlyvisible --name '^ぐしゃりん！Ver1.21$' | sed -n 1p) ||
+        fail "no palette appeared"
+    say "the palette appeared after $(since "$started") s"
+    # The palette with its frame and some room around it, where the window
+    # manager may draw.
+    read -r x y width height < <(xwininfo -id "$palette" | awk '/Absolute upper-left X/ { x = $4 }
+        /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
+    around_palette="$((x - 40)),$((y - 60)) $((x + width + 40)),$((y + height + 40))"
+
+    # The copy button: the top one of the two on the right before a copy.
+    # The pointer then leaves the palette, so that no hint shows.
+    xdotool mousemove --window "$palette" 155 19 click 1 mousemove 0 "$((screen_height - 1))"
+    started=$(date +%s.%N)
+    surface=$(timeout 20 xdotool search --sync --onlyvisible --name '^FrmDeskTop$' | sed -n 1p) ||
+        fail "no surface appeared after the copy button was pressed"
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name '^めにゅー \(あそべます\)$' >/dev/null && break
+        sleep 0.05
+    done
+    xdotool search --onlyvisible --name '^めにゅー \(あそべます\)$' >/dev/null || fail "the copy did not end"
+    copy_time=$(since "$started")
+    surface_size=$(xwininfo -id "$surface" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+    [ "$surface_size" = "${screen_width}x$screen_height" ] ||
+        fail "the surface is $surface_size, the screen ${screen_width}x$screen_height"
+    # The surface shows the copy: all of the screen but the palette is what
+    # was there before.
+    import -window root "$play/after.png"
+    differing=$(pixels_differing "$play/before.png" "$play/after.png" "$screen" "$around_palette")
+    if [ "$differing" != 0 ]; then
+        where=$(convert "$play/a.png" "$play/b.png" -compose difference -composite -threshold 0 -format '%@' info:)
+        fail "the surface does not show the copy: $differing pixels differ, within $where (the palette is at $x,$y)"
+    fi
+    say "the copy took $copy_time s, covers the screen ($surface_size) and shows what was there"
+
+    # A bomb on the copy, away from the palette, seen and heard at the sink.
+    "${as_player[@]}" parec --device=null.monitor --format=s16le --channels=1 --rate=22050 >"$play/sink.raw" &
+    pids+=($!)
+    recorder=$!
+    sleep 0.5
+    bomb_x=$((screen_width / 4))
+    bomb_y=$((screen_height / 4))
+    xdotool mousemove --window "$palette" 51 19 click 1 sleep 0.3 mousemove "$bomb_x" "$bomb_y" click 1
+    sleep 2
+    kill "$recorder"
+    wait "$recorder" 2>/dev/null || true
+    import -window root "$play/bombed.png"
+    damaged=$(pixels_differing "$play/before.png" "$play/bombed.png" "200x200+$((bomb_x - 100))+$((bomb_y - 100))" "0,0 0,0")
+    [ "${damaged:-0}" -gt 0 ] 2>/dev/null || fail "the bomb left no mark on the copy"
+    peak=$(sox -t raw -e signed -b 16 -c 1 -r 22050 "$play/sink.raw" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
+    if ! awk -v peak="${peak:-0}" 'BEGIN { exit !(peak > 0.05) }'; then
+        "${as_player[@]}" pactl list sink-inputs >&2
+        fail "the bomb was not heard at the sink (peak ${peak:-none}, $(stat -c %s "$play/sink.raw") bytes recorded)"
+    fi
+    say "the bomb left $damaged changed pixels and was heard at the sink (peak amplitude $peak)"
+
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended by itself"
+    if grep -q "gusharin: the sound\|there is no sound output" "$play/stderr"; then
+        fail "the program did not find its sounds"
+    fi
+    # Nor anything else: a missing plug-in or font would show here first.
+    [ ! -s "$play/stderr" ] || fail "the program printed messages"
+    say "the program printed nothing on its error output"
+    exit 0
+fi
+
+# ---------------------------------------------------------------------------
+# On the host: build the package, then make the system and go in.
+self=$(realpath "$0")
+cd "$(dirname "$self")/.."
+source=$PWD
+build=""
+cache=/var/tmp/gusharin-check-package
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --build) build=$(realpath -m "$2"); shift 2 ;;
+        --cache) cache=$(realpath -m "$2"); shift 2 ;;
+        # The package already made: how the script calls itself through sudo.
+        --deb) deb=$(realpath "$2"); shift 2 ;;
+        *) echo "usage: tools/check-package.sh [--build FOLDER] [--cache FOLDER]" >&2; exit 2 ;;
+    esac
+done
+say() { echo "check-package: $*"; }
+start=$(date +%s)
+
+if [ -z "${deb:-}" ]; then
+    if [ -z "$build" ]; then
+        tools/setup.sh release
+        cpack --preset deb >/dev/null
+        build=$source/build/release
+    else
+        cmake --preset release -B "$build" >/dev/null
+        cmake --build "$build"
+        (cd "$build" && cpack -G DEB >/dev/null)
+    fi
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+    deb=$build/gusharin_$version-1_$(dpkg --print-architecture).deb
+fi
+[ -f "$deb" ] || { echo "check-package: $deb was not made" >&2; exit 1; }
+say "the package: $deb"
+
+if [ "$(id -u)" -ne 0 ]; then
+    exec sudo bash "$self" --deb "$deb" --cache "$cache"
+fi
+
+command -v debootstrap >/dev/null || {
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
+}
+
+# The clean system, made once and copied for each run; the packages apt
+# downloads are kept beside it.
+mkdir -p "$cache/archives/partial" "$cache/debootstrap"
+base=$cache/bookworm
+if [ ! -e "$cache/bookworm.made" ] || [ -n "$(find "$cache/bookworm.made" -mtime +30)" ]; then
+    say "making a clean Debian 12 with debootstrap in $base"
+    rm -rf "$base" "$cache/bookworm.made"
+    debootstrap --variant=minbase --cache-dir="$cache/debootstrap" bookworm "$base" http://deb.debian.org/debian \
+        >"$cache/debootstrap.log" 2>&1 || { tail -n 30 "$cache/debootstrap.log" >&2; exit 1; }
+    cat >"$base/etc/apt/sources.list" <<'EOF'
+deb http://deb.debian.org/debian bookworm main
+deb http://deb.debian.org/debian bookworm-updates main
+deb http://deb.debian.org/debian-security bookworm-security main
+EOF
+    # Keep what apt downloads, for the next run.
+    echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$base/etc/apt/apt.conf.d/10keep-downloads"
+    rm -f "$base/etc/apt/apt.conf.d/docker-clean"
+    touch "$cache/bookworm.made"
+else
+    say "using the clean Debian 12 made $(stat -c %y "$cache/bookworm.made" | cut -d. -f1)"
+fi
+
+root=$(mktemp -d "$cache/run.XXXXXX")
+mounts=()
+# The ids of the processes that run inside this run's system.
+inside() {
+    for process in /proc/[0-9]*; do
+        [ "$(readlink "$process/root" 2>/dev/null)" = "$root" ] && echo "${process#/proc/}"
+    done
+    return 0
+}
+cleanup() {
+    # Whatever of this run is still running there, by its id.
+    for pid in $(inside); do kill "$pid" 2>/dev/null || true; done
+    for _ in $(seq 50); do [ -z "$(inside)" ] && break; sleep 0.1; done
+    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+        umount -R "${mounts[i]}" 2>/dev/null || umount -lR "${mounts[i]}" 2>/dev/null || true
+    done
+    if grep -q " $root/" /proc/mounts; then
+        echo "check-package: $root is still mounted somewhere; left in place" >&2
+    else
+        rm -rf --one-file-system "$root"
+    fi
+}
+trap cleanup EXIT
+
+cp -a "$base/." "$root/"
+mount -t proc proc "$root/proc" && mounts+=("$root/proc")
+# A slave copy, so that unmounting it never reaches the host's /dev.
+mount --rbind --make-rslave /dev "$root/dev" && mounts+=("$root/dev")
+mount --bind "$cache/archives" "$root/var/cache/apt/archives" && mounts+=("$root/var/cache/apt/archives")
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+cp "$deb" "$root/tmp/"
+cp "$self" "$root/tmp/check-package.sh"
+
+status=0
+chroot "$root" /bin/bash /tmp/check-package.sh --inside-chroot "/tmp/$(basename "$deb")" || status=$?
+if [ "$status" -eq 0 ]; then
+    say "PASSED in $(($(date +%s) - start)) s"
+else
+    say "FAILED in $(($(date +%s) - start)) s"
+fi
+exit "$status"
