@@ -47,6 +47,8 @@ read -r _ _ area_x area_y area_width area_height _ < <(xprop -root -notype _NET_
 program_pid=""
 recorder_pid=""
 cleanup() {
+    # A tracer that is killed lets its program go on: the program goes first.
+    [ -n "$program_pid" ] && { kill $(cat /proc/"$program_pid"/task/*/children 2>/dev/null) 2>/dev/null || true; }
     for pid in $recorder_pid $program_pid; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
 }

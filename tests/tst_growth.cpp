@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 // A long session on a real X desktop: many tool switches and desktop copies
 // must not make the program grow. The sanitizers' builds keep freed memory
@@ -14,8 +16,10 @@ namespace {
 
 constexpr int ToolSwitches = 10000;
 constexpr int Copies = 100;
+// The copies whose readings are compared at either end.
+constexpr int Compared = 20;
 // What the allocator may keep of its own accord: well under one picture.
-constexpr long AllowedGrowthKb = 4 * 1024;
+constexpr long AllowedGrowthKb = 2 * 1024;
 
 long residentKb()
 {
@@ -57,7 +61,8 @@ private slots:
         for (TSpeedButton* tool : tools)
             QTest::mouseClick(tool, Qt::LeftButton);
         play.palette->BTNLoadClick();
-        QCoreApplication::processEvents();
+        // Until the window system has had the picture shown once.
+        QTest::qWait(500);
         const long start = residentKb();
         QVERIFY(start > 0);
 
@@ -69,18 +74,29 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(tools[(ToolSwitches - 1) % 6]->Down());
         const long afterSwitches = residentKb();
-        for (int i = 0; i < Copies; ++i)
+        // Each copy briefly holds a screen picture or two that go back to
+        // the system afterwards, so single readings differ by whole
+        // pictures: the lowest and the highest reading of the first copies
+        // are set against those of the last ones.
+        std::vector<long> readings;
+        for (int i = 0; i < Copies; ++i) {
             play.palette->BTNLoadClick();
-        QCoreApplication::processEvents();
-        const long afterCopies = residentKb();
-
-        std::printf("resident after the first copy %ld kB; after %d tool switches %+ld kB; after %d more copies %+ld kB\n",
-            start, ToolSwitches, afterSwitches - start, Copies, afterCopies - start);
+            QCoreApplication::processEvents();
+            readings.push_back(residentKb());
+        }
         QVERIFY(FrmDeskTop);
+        const auto first = std::minmax_element(readings.begin(), readings.begin() + Compared);
+        const auto last = std::minmax_element(readings.end() - Compared, readings.end());
+        const long lowestGrowth = *last.first - *first.first;
+        const long highestGrowth = *last.second - *first.second;
+
+        std::printf("resident after the first copy %ld kB; after %d tool switches %+ld kB; over %d more copies "
+                    "lowest %+ld kB, highest %+ld kB\n",
+            start, ToolSwitches, afterSwitches - start, Copies, lowestGrowth, highestGrowth);
         if (sanitized())
             return;
         QVERIFY2(afterSwitches - start <= AllowedGrowthKb, "tool switches made the program grow");
-        QVERIFY2(afterCopies - start <= AllowedGrowthKb, "copies made the program grow");
+        QVERIFY2(lowestGrowth <= AllowedGrowthKb && highestGrowth <= AllowedGrowthKb, "copies made the program grow");
     }
 };
 
