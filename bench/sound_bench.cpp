@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSoundEffect>
 #include <QThread>
 
 #include <algorithm>
@@ -33,15 +32,24 @@ public:
     explicit Listener(const QElapsedTimer& clock)
         : m_clock(clock)
     {
+        // With less latency than this the server leaves out bits of what it
+        // plays; the delivery delay it adds is the same for every sound.
         m_recorder.start(QStringLiteral("parec"), { "--raw", "--device=null.monitor", "--format=s16le",
-            "--channels=2", "--rate=44100", "--latency-msec=2" });
+            "--channels=2", "--rate=44100", "--latency-msec=20" });
         m_recorder.waitForStarted();
-        // Let the stream settle on silence.
-        for (QElapsedTimer settle; !settle.isValid() || settle.elapsed() < 500;) {
-            if (!settle.isValid())
-                settle.start();
+        // Samples only come as they are played once the server has played
+        // out what it rendered ahead before the recorder joined; and the
+        // sound before must have died away.
+        QElapsedTimer settle;
+        settle.start();
+        for (qint64 silent = 0; silent < Rate * Channels * 2 / 5;) {
+            if (settle.elapsed() > 5000) {
+                std::fprintf(stderr, "sound_bench: the recorder hears no silence\n");
+                std::exit(1);
+            }
             m_recorder.waitForReadyRead(20);
-            m_recorder.readAll();
+            const QByteArray chunk = m_recorder.readAll();
+            silent = firstLoud(chunk) < 0 ? silent + chunk.size() : 0;
         }
     }
 
@@ -57,28 +65,32 @@ public:
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < timeoutMs) {
-            // The effect is fed from this thread's event loop: keep it running.
+            // pacat's input is written from the event loop: keep it running.
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
             const double arrived = m_clock.nsecsElapsed() / 1e6;
             const QByteArray chunk = m_recorder.readAll();
-            const auto* samples = reinterpret_cast<const qint16*>(chunk.constData());
-            const qsizetype count = chunk.size() / 2;
-            for (qsizetype i = 0; i < count; ++i) {
-                if (std::abs(samples[i]) > 1000) {
-                    // The loud sample was played this long before the chunk arrived.
-                    const double before = double(count - i) / Channels / Rate * 1000;
-                    return arrived - before;
-                }
+            if (const qsizetype loud = firstLoud(chunk); loud >= 0) {
+                // The loud sample was played this long before the chunk arrived.
+                return arrived - double(chunk.size() / 2 - loud) / Channels / Rate * 1000;
             }
         }
         return -1;
     }
 
 private:
+    // The first loud sample in `chunk`, or -1.
+    static qsizetype firstLoud(const QByteArray& chunk)
+    {
+        const auto* samples = reinterpret_cast<const qint16*>(chunk.constData());
+        for (qsizetype i = 0; i < chunk.size() / 2; ++i)
+            if (std::abs(samples[i]) > 1000)
+                return i;
+        return -1;
+    }
+
     const QElapsedTimer& m_clock;
     QProcess m_recorder;
 };
-
 
 // The time from `start` to the sound, over several rounds; `prepare` runs
 // untimed before each.
@@ -116,12 +128,22 @@ int main(int argc, char* argv[])
     // The sounds the build made, beside the benchmarks' folder.
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../sounds");
     SoundPlayer player({ folder });
-    while (player.effect("bomb.wav") && player.effect("bomb.wav")->status() == QSoundEffect::Loading)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const QString bomb = QStringLiteral("bomb.wav");
+    if (!player.isLoaded(bomb)) {
+        std::fprintf(stderr, "sound_bench: the player has no %s to play\n", qPrintable(bomb));
+        return 1;
+    }
 
-    const double ours = latency([] {}, [&] { player.PlayOnce(QStringLiteral("bomb.wav")); }, 7);
+    const double ours = latency([&] { player.Stop(); }, [&] { player.PlayOnce(bomb); }, 7);
+    // The first sound after the player has let go of the device.
+    const double rested = latency(
+        [&] {
+            while (!player.isResting())
+                QThread::msleep(50);
+        },
+        [&] { player.PlayOnce(bomb); }, 5);
 
-    QFile file(folder + QStringLiteral("/bomb.wav"));
+    QFile file(folder + QStringLiteral("/") + bomb);
     file.open(QIODevice::ReadOnly);
     const QByteArray wave = file.readAll();
     std::unique_ptr<QProcess> writer;
@@ -141,7 +163,8 @@ int main(int argc, char* argv[])
         },
         7);
     writer->waitForFinished();
-    std::printf("sound: %.1f ms from the tool's call to the sink; the server alone: %.1f ms; beyond it: %.1f ms\n",
-        ours, server, ours - server);
+    std::printf("sound: %.1f ms from the tool's call to the sink, %.1f ms after a rest; the server alone: %.1f ms; "
+                "beyond it: %.1f ms\n",
+        ours, rested, server, ours - server);
     return 0;
 }

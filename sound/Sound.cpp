@@ -1,15 +1,14 @@
 #include "Sound.h"
 
-#include "WaveCheck.h"
+#include "ConvertSamples.h"
+#include "SoundOutput.h"
+#include "WaveFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QAudioDevice>
 #include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
 
 const QStringList SoundPlayer::Names = {
     QStringLiteral("bomb.wav"),
@@ -22,9 +21,18 @@ const QStringList SoundPlayer::Names = {
 SoundPlayer::SoundPlayer(const QStringList& folders, QObject* parent)
     : QObject(parent)
 {
-    // Without a sound server every effect would complain on its own.
-    if (QMediaDevices::audioOutputs().isEmpty()) {
+    // Without a sound server there is nothing to play on: said once, not
+    // for every sound.
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
         qWarning("gusharin: there is no sound output; the sounds stay silent.");
+        return;
+    }
+    m_output = std::make_unique<SoundOutput>(device);
+    if (const QString problem = m_output->problem(); !problem.isEmpty()) {
+        qWarning("gusharin: the sound output \"%s\" cannot be used (%s); the sounds stay silent.",
+            qUtf8Printable(device.description()), qUtf8Printable(problem));
+        m_output.reset();
         return;
     }
     for (const QString& name : Names) {
@@ -41,56 +49,57 @@ SoundPlayer::SoundPlayer(const QStringList& folders, QObject* parent)
             continue;
         }
         QFile file(path);
-        const QString problem = file.open(QIODevice::ReadOnly) ? waveProblem(file.readAll()) : file.errorString();
+        WaveSamples wave;
+        const QString problem = file.open(QIODevice::ReadOnly) ? readWave(file.readAll(), wave) : file.errorString();
         if (!problem.isEmpty()) {
             qWarning("gusharin: the sound %s cannot be played (%s); it stays silent.", qUtf8Printable(path),
                 qUtf8Printable(problem));
             continue;
         }
-        auto* sound = new QSoundEffect(this);
-        connect(sound, &QSoundEffect::statusChanged, this, [sound, path] {
-            if (sound->status() == QSoundEffect::Error)
-                qWarning("gusharin: the sound %s cannot be played; it stays silent.", qUtf8Printable(path));
-        });
-        sound->setSource(QUrl::fromLocalFile(path));
-        m_effects.emplace(name, sound);
+        m_sounds.emplace(name, convertSamples(wave, m_output->format()));
     }
 }
 
+SoundPlayer::~SoundPlayer() = default;
+
 void SoundPlayer::PlayOnce(const QString& name)
 {
-    play(name, 1);
+    play(name, false);
 }
 
 void SoundPlayer::PlayRepeating(const QString& name)
 {
-    play(name, QSoundEffect::Infinite);
+    play(name, true);
 }
 
 void SoundPlayer::Stop()
 {
-    // Without a sound server a one-shot effect never reports that it has
-    // ended, so the player remembers what it started instead of asking.
-    if (m_playing)
-        m_playing->stop();
-    m_playing = nullptr;
+    if (m_output)
+        m_output->stop();
 }
 
-QSoundEffect* SoundPlayer::effect(const QString& name) const
+bool SoundPlayer::isLoaded(const QString& name) const
 {
-    const auto found = m_effects.find(name);
-    return found == m_effects.end() ? nullptr : found->second;
+    return m_sounds.contains(name);
 }
 
-void SoundPlayer::play(const QString& name, int loops)
+QString SoundPlayer::playing() const
 {
-    Stop();
-    QSoundEffect* sound = effect(name);
-    if (!sound)
-        return;
-    sound->setLoopCount(loops);
-    sound->play();
-    m_playing = sound;
+    return m_output ? m_output->channel().playing() : QString();
+}
+
+bool SoundPlayer::isResting() const
+{
+    return m_output && m_output->channel().isResting();
+}
+
+void SoundPlayer::play(const QString& name, bool repeat)
+{
+    const auto found = m_sounds.find(name);
+    if (found == m_sounds.end())
+        Stop();
+    else
+        m_output->play(name, found->second, repeat);
 }
 
 QStringList programSoundFolders()

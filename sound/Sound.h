@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <map>
+#include <memory>
 
-class QSoundEffect;
+class SoundOutput;
 
 // Where the tools send their sounds.
 class Sounds {
@@ -18,7 +20,7 @@ public:
 };
 
 // The program's sound effects, found by bare file name in its data folders
-// and loaded once, so that a shot sounds at once. One plays at a time:
+// and decoded once, so that a shot sounds at once. They play on one channel:
 // starting a sound stops the one playing. A sound that is missing or cannot
 // be read stays silent, with one line on standard error.
 class SoundPlayer : public QObject, public Sounds {
@@ -28,19 +30,24 @@ public:
     static const QStringList Names;
 
     explicit SoundPlayer(const QStringList& folders, QObject* parent = nullptr);
+    ~SoundPlayer() override;
 
     void PlayOnce(const QString& name) override;
     void PlayRepeating(const QString& name) override;
     void Stop() override;
 
-    // The effect loaded for `name`, or null when there is none.
-    QSoundEffect* effect(const QString& name) const;
+    // Whether `name` was found and can be played.
+    bool isLoaded(const QString& name) const;
+    // The sound the channel is playing, or an empty string in silence.
+    QString playing() const;
+    // Whether the output has let go of the device after a while of silence.
+    bool isResting() const;
 
 private:
-    void play(const QString& name, int loops);
+    void play(const QString& name, bool repeat);
 
-    std::map<QString, QSoundEffect*> m_effects;
-    QSoundEffect* m_playing = nullptr;
+    std::unique_ptr<SoundOutput> m_output;
+    std::map<QString, QByteArray> m_sounds;
 };
 
 // The folders the program looks for its sounds in: beside the program when

@@ -19,8 +19,8 @@ namespace {
 constexpr int SampleRate = 22050;
 constexpr double TwoPi = 2.0 * std::numbers::pi;
 
-// The player drops roughly the last 115 ms of a one-shot sound, so each one
-// ends in silence that can be lost without cutting anything audible.
+// Players that stop a one-shot sound early (Qt's own sound effect dropped
+// its last 115 ms) lose only this silence at its end, nothing audible.
 constexpr double OneShotSilence = 0.2;
 
 using Samples = std::vector<double>;

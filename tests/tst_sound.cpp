@@ -1,14 +1,17 @@
+#include "sound/ConvertSamples.h"
 #include "sound/Sound.h"
-#include "sound/WaveCheck.h"
+#include "sound/WaveFile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtEndian>
 #include <QProcess>
-#include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 // Runs with a private PulseAudio server whose output is a null sink (see
 // pulse-session.sh), so that what is played can be recorded.
@@ -24,24 +27,7 @@ void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& m
         warnings << message;
 }
 
-bool allLoaded(const SoundPlayer& player)
-{
-    for (const QString& name : SoundPlayer::Names)
-        if (player.effect(name) && player.effect(name)->status() == QSoundEffect::Loading)
-            return false;
-    return true;
-}
-
-QStringList playing(const SoundPlayer& player)
-{
-    QStringList names;
-    for (const QString& name : SoundPlayer::Names)
-        if (player.effect(name) && player.effect(name)->isPlaying())
-            names << name;
-    return names;
-}
-
-// Loudness of 16-bit stereo samples recorded from the null sink.
+// Loudness of 16-bit samples.
 double rms(const QByteArray& raw)
 {
     const auto* samples = reinterpret_cast<const qint16*>(raw.constData());
@@ -52,10 +38,171 @@ double rms(const QByteArray& raw)
     return count ? std::sqrt(sum / count) : 0;
 }
 
+QAudioFormat int16Format(int rate, int channels)
+{
+    QAudioFormat format;
+    format.setSampleRate(rate);
+    format.setChannelCount(channels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+QList<int> int16Values(const QByteArray& samples)
+{
+    QList<int> values;
+    for (qsizetype at = 0; at + 1 < samples.size(); at += 2)
+        values << *reinterpret_cast<const qint16*>(samples.constData() + at);
+    return values;
+}
+
+// Recordings are taken as 16-bit mono at the rate of the program's own
+// sounds and looked at in 5-ms blocks, short enough to tell apart shots
+// 20 ms apart.
+constexpr int RecordRate = 22050;
+constexpr qsizetype BlockBytes = RecordRate / 200 * 2;
+constexpr double BlockMs = 5;
+// Quieter than the loud part of any sound, far above rounding noise.
+constexpr double Loud = 300;
+
+qsizetype bytesFor(int ms)
+{
+    return qsizetype(ms) * RecordRate / 1000 * 2;
+}
+
+// What a recording sounds like.
+struct Heard {
+    double loudMs = 0;
+    // Where a sound starts or starts again: loud blocks at least twice as
+    // loud as both blocks before them, counted once where several follow.
+    int onsets = 0;
+
+    QString toString() const { return QStringLiteral("%1 ms loud, %2 onsets").arg(loudMs).arg(onsets); }
+};
+
+Heard listen(const QByteArray& samples)
+{
+    std::vector<double> blocks;
+    for (qsizetype at = 0; at + BlockBytes <= samples.size(); at += BlockBytes)
+        blocks.push_back(rms(samples.mid(at, BlockBytes)));
+    const auto rising = [&blocks](size_t i) {
+        const double before = std::max(i >= 1 ? blocks[i - 1] : 0.0, i >= 2 ? blocks[i - 2] : 0.0);
+        return blocks[i] >= Loud && blocks[i] >= 2 * before;
+    };
+    Heard heard;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i] >= Loud)
+            heard.loudMs += BlockMs;
+        if (rising(i) && !(i >= 1 && rising(i - 1)))
+            ++heard.onsets;
+    }
+    return heard;
+}
+
+// One of the program's sounds at the recording's rate.
+QByteArray builtSamples(const QString& name)
+{
+    QFile file(Built + "/" + name);
+    WaveSamples wave;
+    if (!file.open(QIODevice::ReadOnly) || !readWave(file.readAll(), wave).isEmpty())
+        return {};
+    return convertSamples(wave, int16Format(RecordRate, 1));
+}
+
+// How closely some stretch of the recording matches the first 10 ms of
+// `sound`: near 1 when the sound was heard from its start, far less when
+// its start was lost. Played at the sink's rate, the sound may have begun
+// anywhere between two of the recording's samples, so it is compared both
+// on its samples and halfway between them.
+double startHeard(const QByteArray& recorded, const QByteArray& sound)
+{
+    const qsizetype length = RecordRate / 100;
+    const QList<int> samples = int16Values(sound.left((length + 1) * 2));
+    const QList<int> heard = int16Values(recorded);
+    if (samples.size() <= length)
+        return 0;
+    double best = 0;
+    for (const double shift : { 0.0, 0.5 }) {
+        std::vector<double> start(length);
+        double startEnergy = 0;
+        for (qsizetype i = 0; i < length; ++i) {
+            start[i] = samples[i] + shift * (samples[i + 1] - samples[i]);
+            startEnergy += start[i] * start[i];
+        }
+        for (qsizetype at = 0; at + length <= heard.size(); ++at) {
+            double product = 0;
+            double energy = 0;
+            for (qsizetype i = 0; i < length; ++i) {
+                product += heard[at + i] * start[i];
+                energy += double(heard[at + i]) * heard[at + i];
+            }
+            if (energy > 0)
+                best = std::max(best, product / std::sqrt(energy * startEnergy));
+        }
+    }
+    return best;
+}
+
+// Records what reaches the null sink, from its monitor. Asked for less than
+// about 20 ms of latency, the server leaves out bits of what it plays.
+class Recorder {
+public:
+    Recorder()
+    {
+        m_process.start(QStringLiteral("parec"), { "--raw", "--device=null.monitor", "--format=s16le", "--channels=1",
+            QStringLiteral("--rate=%1").arg(RecordRate), "--latency-msec=20" });
+    }
+
+    ~Recorder()
+    {
+        m_process.terminate();
+        m_process.waitForFinished();
+    }
+
+    // Waits until samples arrive as they are played: a server that was idle
+    // has rendered up to two seconds ahead, and a recorder that joins only
+    // hears what comes after that.
+    bool waitUntilFlowing()
+    {
+        if (!m_process.waitForStarted())
+            return false;
+        QByteArray samples;
+        QElapsedTimer waited;
+        waited.start();
+        while (samples.size() < bytesFor(100) && waited.elapsed() < 5000) {
+            QTest::qWait(10);
+            samples += m_process.readAllStandardOutput();
+        }
+        return samples.size() >= bytesFor(100);
+    }
+
+    // All that arrived since the last call.
+    QByteArray take() { return m_process.readAllStandardOutput(); }
+
+    // At least the next `ms` of sound, unless it does not come in time.
+    QByteArray record(int ms)
+    {
+        QByteArray samples = take();
+        QElapsedTimer waited;
+        waited.start();
+        while (samples.size() < bytesFor(ms) && waited.elapsed() < ms + 2000) {
+            QTest::qWait(10);
+            samples += take();
+        }
+        return samples;
+    }
+
+private:
+    QProcess m_process;
+};
+
 } // namespace
 
 class TestSound : public QObject {
     Q_OBJECT
+
+    // One recorder for all the recordings, so that the server stays awake
+    // between them and each is heard from its start.
+    std::unique_ptr<Recorder> m_recorder;
 
     void requireSoundServer()
     {
@@ -63,12 +210,13 @@ class TestSound : public QObject {
             QSKIP(qPrintable("no sound server here: " + qEnvironmentVariable("GUSHARIN_TEST_NO_PULSE")));
     }
 
-    static QByteArray wave(quint16 encoding, quint16 bits, quint32 dataSize, qsizetype dataPresent)
+    static QByteArray wave(quint16 encoding, quint16 bits, quint32 dataSize, qsizetype dataPresent,
+        quint32 rate = 22050)
     {
         QByteArray format(16, '\0');
         qToLittleEndian<quint16>(encoding, format.data());
         qToLittleEndian<quint16>(1, format.data() + 2);
-        qToLittleEndian<quint32>(22050, format.data() + 4);
+        qToLittleEndian<quint32>(rate, format.data() + 4);
         qToLittleEndian<quint16>(bits, format.data() + 14);
         QByteArray file = "RIFF" + QByteArray(4, '\0') + "WAVE" + "fmt " + QByteArray(4, '\0') + format + "data"
             + QByteArray(4, '\0') + QByteArray(dataPresent, '\1');
@@ -79,6 +227,7 @@ class TestSound : public QObject {
 
 private slots:
     void init() { warnings.clear(); }
+    void cleanupTestCase() { m_recorder.reset(); }
 
     void brokenFilesAreToldApart_data()
     {
@@ -93,43 +242,87 @@ private slots:
         QTest::newRow("samples cut short") << wave(1, 16, 400, 10) << "its data chunk runs past the end of the file";
         QTest::newRow("compressed") << wave(2, 4, 4, 4) << "it is not 8- or 16-bit PCM in one or two channels";
         QTest::newRow("no samples") << wave(1, 16, 0, 0) << "it holds no sound";
+        QTest::newRow("half a sample") << wave(1, 16, 1, 1) << "it holds no sound";
         QTest::newRow("header only") << wave(1, 16, 0, 0).left(36) << "it holds no sound";
+        QTest::newRow("no rate") << wave(1, 16, 4, 4, 0) << "its sample rate is zero";
     }
 
     void brokenFilesAreToldApart()
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, problem);
-        QCOMPARE(waveProblem(file), problem);
+        WaveSamples samples;
+        QCOMPARE(readWave(file, samples), problem);
+        if (problem.isEmpty()) {
+            QCOMPARE(samples.rate, 22050);
+            QCOMPARE(samples.channels, 1);
+            QCOMPARE(samples.data.size(), file.size() - 44);
+        }
+    }
+
+    void samplesAreConverted_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QAudioFormat>("format");
+        QTest::addColumn<QList<int>>("converted");
+        const QByteArray int16 = QByteArray::fromHex("0010" "00f0" "ff7f" "0080");
+        QTest::newRow("16-bit mono as it is") << int16 << 16 << 1 << 22050 << int16Format(22050, 1)
+                                              << QList<int> { 4096, -4096, 32767, -32768 };
+        QTest::newRow("8-bit, centred on 128") << QByteArray::fromHex("80ff00c0") << 8 << 1 << 22050
+                                               << int16Format(22050, 1) << QList<int> { 0, 32512, -32768, 16384 };
+        QTest::newRow("mono to both sides") << int16.left(4) << 16 << 1 << 22050 << int16Format(22050, 2)
+                                            << QList<int> { 4096, 4096, -4096, -4096 };
+        QTest::newRow("stereo mixed down") << QByteArray::fromHex("0010" "0030" "00f0" "00d0") << 16 << 2 << 22050
+                                           << int16Format(22050, 1) << QList<int> { 8192, -8192 };
+        QTest::newRow("stereo kept apart") << int16.left(4) << 16 << 2 << 22050 << int16Format(22050, 2)
+                                           << QList<int> { 4096, -4096 };
+        QTest::newRow("twice the rate, between samples halfway")
+            << int16.left(4) << 16 << 1 << 22050 << int16Format(44100, 1) << QList<int> { 4096, 0, -4096, -4096 };
+        QTest::newRow("half the rate, every other sample")
+            << int16 << 16 << 1 << 44100 << int16Format(22050, 1) << QList<int> { 4096, 32767 };
+    }
+
+    void samplesAreConverted()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(int, bits);
+        QFETCH(int, channels);
+        QFETCH(int, rate);
+        QFETCH(QAudioFormat, format);
+        QFETCH(QList<int>, converted);
+        QCOMPARE(int16Values(convertSamples({ rate, channels, bits, data }, format)), converted);
     }
 
     void oneSoundAtATime()
     {
         requireSoundServer();
         SoundPlayer player({ Built });
-        QTRY_VERIFY(allLoaded(player));
 
         player.PlayOnce(QStringLiteral("gun.wav"));
-        QCOMPARE(playing(player), QStringList { "gun.wav" });
-        QCOMPARE(player.effect("gun.wav")->loopCount(), 1);
+        QCOMPARE(player.playing(), "gun.wav");
+        // A shot ends by itself.
+        QTRY_COMPARE(player.playing(), QString());
 
+        player.PlayOnce(QStringLiteral("gun.wav"));
         player.PlayOnce(QStringLiteral("bomb.wav"));
-        QCOMPARE(playing(player), QStringList { "bomb.wav" });
+        QCOMPARE(player.playing(), "bomb.wav");
 
         player.PlayRepeating(QStringLiteral("poison.wav"));
-        QCOMPARE(playing(player), QStringList { "poison.wav" });
-        QCOMPARE(player.effect("poison.wav")->loopCount(), int(QSoundEffect::Infinite));
+        QCOMPARE(player.playing(), "poison.wav");
 
         // The loop goes on until it is stopped.
         QTest::qWait(2500);
-        QCOMPARE(playing(player), QStringList { "poison.wav" });
+        QCOMPARE(player.playing(), "poison.wav");
         player.Stop();
-        QCOMPARE(playing(player), QStringList());
+        QCOMPARE(player.playing(), QString());
 
         // A rapid second shot starts the sound again.
         player.PlayOnce(QStringLiteral("gun.wav"));
         player.PlayOnce(QStringLiteral("gun.wav"));
-        QCOMPARE(playing(player), QStringList { "gun.wav" });
+        QCOMPARE(player.playing(), "gun.wav");
         player.Stop();
     }
 
@@ -148,16 +341,15 @@ private slots:
 
         const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
         SoundPlayer player({ folder.path() });
-        QTRY_VERIFY(allLoaded(player));
         for (const QString& name : SoundPlayer::Names)
             player.PlayOnce(name);
         QCoreApplication::processEvents();
         qInstallMessageHandler(previous);
 
         for (const char* name : { "bomb.wav", "knife.wav", "crash.wav", "poison.wav" })
-            QCOMPARE(player.effect(name), nullptr);
-        QCOMPARE(player.effect("gun.wav")->status(), QSoundEffect::Ready);
-        QCOMPARE(playing(player), QStringList { "gun.wav" });
+            QVERIFY2(!player.isLoaded(name), name);
+        QVERIFY(player.isLoaded("gun.wav"));
+        QCOMPARE(player.playing(), "gun.wav");
         // One line for each of the four files that cannot sound, nothing more.
         QCOMPARE(warnings.size(), 4);
         for (const char* name : { "bomb.wav", "knife.wav", "crash.wav", "poison.wav" })
@@ -178,16 +370,59 @@ private slots:
         qInstallMessageHandler(previous);
 
         for (const QString& name : SoundPlayer::Names)
-            QCOMPARE(player.effect(name), nullptr);
+            QVERIFY(!player.isLoaded(name));
+        QCOMPARE(player.playing(), QString());
+        // Qt may say why it found no server; the player says it once.
         QVERIFY2(warnings.size() <= SoundPlayer::Names.size(), qPrintable(warnings.join('\n')));
-        QVERIFY(!warnings.filter("no sound output").isEmpty());
+        QCOMPARE(warnings.filter("gusharin: there is no sound output; the sounds stay silent.").size(), 1);
+    }
+
+    // The server is killed while the gas hisses; the player goes on being
+    // asked for sounds and must neither crash nor hang, on the way out
+    // either. In a process of its own, which starts a server of its own.
+    void theServerGoingAwayIsSurvived()
+    {
+        requireSoundServer();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("GUSHARIN_TEST_SERVER_GOES_AWAY", "1");
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), { "playsWhileTheServerGoesAway" });
+        const bool finished = child.waitForFinished(30000);
+        const QString output = child.readAllStandardOutput() + child.readAllStandardError();
+        QVERIFY2(finished, "it hangs");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        QCOMPARE(output.count("gusharin: the sound output has stopped; the sounds stay silent."), 1);
+    }
+
+    void playsWhileTheServerGoesAway()
+    {
+        if (!qEnvironmentVariableIsSet("GUSHARIN_TEST_SERVER_GOES_AWAY"))
+            QSKIP("runs in a process of its own, from theServerGoingAwayIsSurvived");
+        QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        QProcess server;
+        server.start(QStringLiteral("pulseaudio"), { "--daemonize=no", "--exit-idle-time=-1", "-n",
+            "--load=module-null-sink sink_name=null", "--load=module-native-protocol-unix auth-anonymous=1" });
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime.filePath("pulse/native")), 5000);
+
+        SoundPlayer player({ Built });
+        QVERIFY(player.isLoaded("poison.wav"));
+        player.PlayRepeating(QStringLiteral("poison.wav"));
+        QTest::qWait(300);
+        server.kill();
+        QVERIFY(server.waitForFinished());
+        for (int shot = 0; shot < 20; ++shot) {
+            player.PlayOnce(QStringLiteral("gun.wav"));
+            QTest::qWait(50);
+        }
+        player.Stop();
     }
 
     void soundReachesTheSpeakers()
     {
         requireSoundServer();
         SoundPlayer player({ Built });
-        QTRY_VERIFY(allLoaded(player));
         QProcess recorder;
         recorder.start(QStringLiteral("parec"), { "--raw", "--device=null.monitor", "--format=s16le", "--channels=2" });
         QVERIFY(recorder.waitForStarted());
@@ -200,6 +435,92 @@ private slots:
         recorder.terminate();
         recorder.waitForFinished();
         QCOMPARE(silence, 0.0);
+    }
+
+    // Each script runs on a new player while the sink is recorded:
+    // "once NAME", "repeat NAME", "stop", "wait MS", and "rest", which waits
+    // until the player has let go of the device. What is heard must start
+    // with the start of the first sound played, and be loud for as long as
+    // the row says, with as many onsets.
+    void everySoundIsHeardInFull_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<double>("fromMs");
+        QTest::addColumn<double>("toMs");
+        QTest::addColumn<int>("fewestOnsets");
+        QTest::addColumn<int>("mostOnsets");
+        const double shot = listen(builtSamples("gun.wav")).loudMs;
+        const double bomb = listen(builtSamples("bomb.wav")).loudMs;
+        QVERIFY(shot > 0 && bomb > 0);
+        QStringList burst;
+        for (int shots = 0; shots < 10; ++shots)
+            burst << "once gun.wav" << "wait 20";
+
+        QTest::newRow("a shot") << QStringList { "once gun.wav" } << shot - 15 << shot + 15 << 1 << 1;
+        QTest::newRow("a shot after a rest")
+            << QStringList { "rest", "once gun.wav" } << shot - 15 << shot + 15 << 1 << 1;
+        // Each shot cuts the one before short, so the burst rattles.
+        QTest::newRow("shots 20 ms apart") << burst << 150.0 << 350.0 << 5 << 10;
+        QTest::newRow("a bomb") << QStringList { "once bomb.wav" } << bomb - 30 << bomb + 30 << 1 << 5;
+        QTest::newRow("a bomb stopped")
+            << QStringList { "once bomb.wav", "wait 300", "stop" } << 260.0 << 340.0 << 1 << 5;
+        QTest::newRow("a short gas run")
+            << QStringList { "repeat poison.wav", "wait 190", "stop" } << 150.0 << 230.0 << 1 << 1;
+        // On past the end of the loop without a gap.
+        QTest::newRow("a long gas run")
+            << QStringList { "repeat poison.wav", "wait 2500", "stop" } << 2460.0 << 2560.0 << 1 << 1;
+        // The shot ends the gas.
+        QTest::newRow("a shot through the gas") << QStringList { "repeat poison.wav", "wait 300", "once gun.wav" }
+                                                << 300 + shot - 40 << 300 + shot + 40 << 1 << 2;
+    }
+
+    void everySoundIsHeardInFull()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(double, fromMs);
+        QFETCH(double, toMs);
+        QFETCH(int, fewestOnsets);
+        QFETCH(int, mostOnsets);
+        requireSoundServer();
+        if (!m_recorder)
+            m_recorder = std::make_unique<Recorder>();
+        QVERIFY(m_recorder->waitUntilFlowing());
+
+        SoundPlayer player({ Built });
+        // Silence until something plays, not noise.
+        m_recorder->take();
+        QCOMPARE(rms(m_recorder->record(100)), 0.0);
+        QString first;
+        for (const QString& call : script) {
+            const QString argument = call.section(' ', 1);
+            if (call.startsWith("once ") || call.startsWith("repeat ")) {
+                if (first.isEmpty())
+                    first = argument;
+                if (call.startsWith("once "))
+                    player.PlayOnce(argument);
+                else
+                    player.PlayRepeating(argument);
+            } else if (call == "stop") {
+                player.Stop();
+            } else if (call.startsWith("wait ")) {
+                QTest::qWait(argument.toInt());
+            } else if (call == "rest") {
+                QTRY_VERIFY_WITH_TIMEOUT(player.isResting(), 5000);
+            }
+        }
+        // Until the sound has died away, and some silence after it.
+        QByteArray recorded = m_recorder->take();
+        while (listen(recorded).loudMs == 0 || listen(recorded.right(bytesFor(500))).loudMs > 0) {
+            const QByteArray more = m_recorder->record(100);
+            QVERIFY2(more.size() >= bytesFor(100) && recorded.size() < bytesFor(10000), "the recording does not end");
+            recorded += more;
+        }
+
+        const double start = startHeard(recorded, builtSamples(first));
+        QVERIFY2(start > 0.8, qPrintable(QStringLiteral("the start of %1 matches at best by %2").arg(first).arg(start)));
+        const Heard heard = listen(recorded);
+        QVERIFY2(heard.loudMs >= fromMs && heard.loudMs <= toMs, qPrintable(heard.toString()));
+        QVERIFY2(heard.onsets >= fewestOnsets && heard.onsets <= mostOnsets, qPrintable(heard.toString()));
     }
 };
 

@@ -1,6 +1,9 @@
-#include "WaveCheck.h"
+#include "WaveFile.h"
 
 #include <QtEndian>
+
+#include <climits>
+#include <utility>
 
 namespace {
 
@@ -16,10 +19,11 @@ quint16 little16(const char* at)
 
 } // namespace
 
-QString waveProblem(const QByteArray& file)
+QString readWave(const QByteArray& file, WaveSamples& samples)
 {
     if (file.size() < 12 || !file.startsWith("RIFF") || file.mid(8, 4) != "WAVE")
         return QStringLiteral("it is not a WAV file");
+    WaveSamples read;
     bool formatSeen = false;
     qsizetype at = 12;
     while (at + 8 <= file.size()) {
@@ -32,16 +36,22 @@ QString waveProblem(const QByteArray& file)
             if (size < 16)
                 return QStringLiteral("its format chunk is too short");
             const quint16 encoding = little16(file.constData() + body);
-            const quint16 channels = little16(file.constData() + body + 2);
-            const quint16 bits = little16(file.constData() + body + 14);
-            if (encoding != 1 || channels < 1 || channels > 2 || (bits != 8 && bits != 16))
+            read.channels = little16(file.constData() + body + 2);
+            read.rate = int(qMin<quint32>(little32(file.constData() + body + 4), INT_MAX));
+            read.bits = little16(file.constData() + body + 14);
+            if (encoding != 1 || read.channels < 1 || read.channels > 2 || (read.bits != 8 && read.bits != 16))
                 return QStringLiteral("it is not 8- or 16-bit PCM in one or two channels");
+            if (read.rate == 0)
+                return QStringLiteral("its sample rate is zero");
             formatSeen = true;
         } else if (id == "data") {
             if (!formatSeen)
                 return QStringLiteral("its samples come before their format");
-            if (size == 0)
+            // Anything short of a whole frame is no sound at all.
+            if (size < quint32(read.channels * read.bits / 8))
                 return QStringLiteral("it holds no sound");
+            read.data = file.mid(body, size);
+            samples = std::move(read);
             return {};
         }
         at = body + size + (size & 1);

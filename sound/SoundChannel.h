@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <mutex>
+
+// The one sound channel as an endless stream for the audio output to pull:
+// the samples of the sound that plays, from where it has got to, and silence
+// when none does. Starting a sound only moves the read position, so it is
+// heard as soon as the output's small buffer has played out.
+//
+// The output reads from a thread of its own while the program starts and
+// stops sounds from the main one, so every access takes the lock.
+class SoundChannel : public QIODevice {
+public:
+    // `frameBytes`: the size of one frame of the output's format.
+    explicit SoundChannel(int frameBytes);
+
+    // Plays `samples`, in the output's format, from their start: once, or
+    // over and over until stopped. `name` is what playing() tells meanwhile.
+    // Returns whether the channel was resting, so the output must be woken.
+    bool play(const QString& name, const QByteArray& samples, bool repeat);
+    void stop();
+
+    // The sound being played, or an empty string in silence.
+    QString playing() const;
+
+    // Rests the channel once it has served `bytes` of silence in a row;
+    // returns whether it has just done so. It stays resting until the next
+    // sound.
+    bool restAfterSilence(qint64 bytes);
+    bool isResting() const;
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 maxSize) override;
+
+private:
+    const int m_frameBytes;
+    mutable std::mutex m_lock;
+    QString m_name;
+    QByteArray m_samples;
+    qsizetype m_position = 0;
+    bool m_repeat = false;
+    qint64 m_silence = 0;
+    bool m_resting = false;
+};
