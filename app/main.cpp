@@ -4,6 +4,7 @@
 #include "sound/Sound.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,9 +61,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("gusharin"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.gusharin.gusharin"));
     QApplication::setWindowIcon(Pictures::mainIcon());
-    // Loaded before the first tool needs them, so that a shot sounds at once.
-    programSounds();
-
     // Both windows are hidden while the desktop is copied; only the palette's
     // closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -72,5 +70,8 @@ int main(int argc, char* argv[])
     // caption stays exactly its own.
     palette.setWindowIconText(QString::fromUtf8(ApplicationTitle));
     palette.show();
+    // Loaded once the palette is up, long before the first tool can need them
+    // (that takes a desktop copy), so that a shot sounds at once.
+    QTimer::singleShot(0, &application, [] { programSounds(); });
     return application.exec();
 }
