@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -50,6 +52,10 @@ class TestGrowth : public QObject {
 private slots:
     void toolSwitchesAndCopiesKeepTheProgramFlat()
     {
+        // glibc raises its threshold for giving big blocks back to the
+        // system each time one is freed, after which a freed picture may
+        // stay in the heap: a fixed threshold keeps readings comparable.
+        mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
         PlayFixture play;
         // The real screen from here on, read as the program reads it; only
         // the wait goes.
