@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
 
 namespace {
 
@@ -44,6 +47,24 @@ void releaseStartupMessages()
     heldMessages.clear();
 }
 
+// Qt takes all text as UTF-8 but writes the legacy window title (WM_NAME)
+// through the C library's character set, so in a locale that is not UTF-8
+// (the C locale of a fresh system) other programs read the title as
+// mojibake. Characters are handled as UTF-8 then, the user's language and
+// formats stay as they are.
+void useUtf8Characters()
+{
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
+        return;
+    QByteArray language = std::setlocale(LC_CTYPE, nullptr);
+    for (const char separator : { '.', '@' }) {
+        if (const qsizetype at = language.indexOf(separator); at >= 0)
+            language.truncate(at);
+    }
+    if (!std::setlocale(LC_CTYPE, (language + ".UTF-8").constData()))
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -57,6 +78,7 @@ int main(int argc, char* argv[])
     qtMessageHandler = qInstallMessageHandler(holdStartupMessages);
     QApplication application(argc, argv);
     releaseStartupMessages();
+    useUtf8Characters();
 
     QApplication::setApplicationName(QStringLiteral("gusharin"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.gusharin.gusharin"));

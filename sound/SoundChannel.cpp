@@ -45,6 +45,12 @@ bool SoundChannel::restAfterSilence(qint64 bytes)
     return true;
 }
 
+void SoundChannel::rest()
+{
+    const std::lock_guard lock(m_lock);
+    m_resting = true;
+}
+
 bool SoundChannel::isResting() const
 {
     const std::lock_guard lock(m_lock);

@@ -31,6 +31,9 @@ public:
     // returns whether it has just done so. It stays resting until the next
     // sound.
     bool restAfterSilence(qint64 bytes);
+    // Rests the channel at once: its output has gone, and the next sound
+    // must bring it back.
+    void rest();
     bool isResting() const;
 
     bool isSequential() const override { return true; }

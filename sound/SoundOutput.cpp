@@ -62,7 +62,7 @@ const QAudioFormat& SoundOutput::format() const
 void SoundOutput::play(const QString& name, const QByteArray& samples, bool repeat)
 {
     if (m_channel.play(name, samples, repeat))
-        QMetaObject::invokeMethod(m_sink, &QAudioSink::resume, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_sink, m_wake, Qt::QueuedConnection);
 }
 
 void SoundOutput::stop()
@@ -90,15 +90,44 @@ void SoundOutput::run(const QAudioDevice& device)
         m_started.release();
         return;
     }
+    bool lost = false;
+    const auto lose = [&] {
+        if (lost)
+            return;
+        lost = true;
+        m_channel.rest();
+        qWarning("gusharin: the sound output has stopped; the sounds stay silent.");
+    };
     // The sink stops with an error when the sound server goes away.
-    QObject::connect(&sink, &QAudioSink::stateChanged, [&sink](QAudio::State state) {
+    QObject::connect(&sink, &QAudioSink::stateChanged, [&](QAudio::State state) {
         if (state == QAudio::StoppedState && sink.error() != QAudio::NoError)
-            qWarning("gusharin: the sound output has stopped; the sounds stay silent.");
+            lose();
     });
+    m_wake = [&] {
+        if (sink.state() == QAudio::SuspendedState) {
+            sink.resume();
+        } else if (lost) {
+            // Fails at once while there is no server; Qt's sound service
+            // tries to reach one again every few seconds. The sink would
+            // otherwise ask for the buffer the last server granted, which
+            // may be too small to ever start the new stream.
+            sink.setBufferSize(m_format.bytesForDuration(BufferTime.count()));
+            sink.start(&m_channel);
+            lost = sink.state() == QAudio::StoppedState;
+            if (lost)
+                m_channel.rest();
+        }
+    };
     QTimer restCheck;
     QObject::connect(&restCheck, &QTimer::timeout, [&] {
-        if (m_channel.restAfterSilence(m_format.bytesForDuration(RestAfter.count())))
+        // A stream that the server has ended, as when its sink is removed,
+        // leaves the sink running without ever having room to write.
+        if (!lost && sink.bytesFree() < 0) {
+            sink.stop();
+            lose();
+        } else if (m_channel.restAfterSilence(m_format.bytesForDuration(RestAfter.count()))) {
             sink.suspend();
+        }
     });
     restCheck.start(RestCheck);
     m_sink = &sink;
@@ -106,4 +135,8 @@ void SoundOutput::run(const QAudioDevice& device)
 
     QEventLoop loop;
     loop.exec();
+    // Stopped before it goes: a sink destroyed while it plays runs the
+    // thread's pending events after it has let go of its stream, and one of
+    // them asks that stream for room to write, which aborts in libpulse.
+    sink.stop();
 }

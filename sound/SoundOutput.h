@@ -6,6 +6,7 @@
 #include <QAudioFormat>
 #include <QSemaphore>
 
+#include <functional>
 #include <memory>
 
 class QAudioSink;
@@ -14,7 +15,9 @@ class QThread;
 // The channel's way to the speakers: an audio sink that pulls from it on a
 // thread of its own, so that a busy window never starves its small buffer.
 // After a while of silence the sink is suspended, which lets the sound
-// server rest the device, and the next sound resumes it.
+// server rest the device, and the next sound resumes it. When the sound
+// server goes away the sink stops; each later sound tries to start it again,
+// so the sounds come back with a server.
 class SoundOutput {
 public:
     explicit SoundOutput(const QAudioDevice& device);
@@ -37,6 +40,8 @@ private:
     SoundChannel m_channel;
     QSemaphore m_started;
     QString m_problem;
+    // Run on the output's thread, with the sink as their context.
     QAudioSink* m_sink = nullptr;
+    std::function<void()> m_wake;
     std::unique_ptr<QThread> m_thread;
 };

@@ -88,12 +88,18 @@ if strace -f -qq -o /dev/null true 2>/dev/null; then
 else
     step "strace cannot trace here: the privacy checks are left out"
 fi
-"${tracer[@]}" "$root/usr/bin/gusharin" 2>"$work/stderr" &
+# In the C locale of a fresh system, where no language is set; the checks
+# read the windows in UTF-8.
+LC_ALL=C LANG='' "${tracer[@]}" "$root/usr/bin/gusharin" 2>"$work/stderr" &
 program_pid=$!
 
 palette=$(xdotool search --sync --name '^ぐしゃりん！Ver1.21$' | head -n 1)
 xdotool search --sync --onlyvisible --name '^ぐしゃりん！Ver1.21$' >/dev/null
 step "the palette is shown"
+# The legacy title, for programs that do not read _NET_WM_NAME, in the
+# encoding meant for text outside Latin-1.
+legacy_title=$(xprop -id "$palette" WM_NAME)
+[ "$legacy_title" = 'WM_NAME(COMPOUND_TEXT) = "ぐしゃりん！Ver1.21"' ] || fail "the legacy title reads $legacy_title"
 
 # Geometry of a window's client area in root coordinates: x y width height.
 geometry() {

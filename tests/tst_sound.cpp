@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -140,6 +141,30 @@ double startHeard(const QByteArray& recorded, const QByteArray& sound)
         }
     }
     return best;
+}
+
+// Whether the server's null sink plays a bomb, started now and then by
+// `player`, before `ms` have passed.
+bool heardWithin(Sounds& player, int ms)
+{
+    QProcess recorder;
+    recorder.start(QStringLiteral("parec"), { "--raw", "--device=null.monitor", "--format=s16le", "--channels=1",
+        QStringLiteral("--rate=%1").arg(RecordRate) });
+    if (!recorder.waitForStarted())
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray recorded;
+    while (waited.elapsed() < ms) {
+        player.PlayOnce(QStringLiteral("bomb.wav"));
+        QTest::qWait(250);
+        recorded += recorder.readAllStandardOutput();
+        if (listen(recorded).loudMs > 0)
+            break;
+    }
+    recorder.terminate();
+    recorder.waitForFinished();
+    return listen(recorded).loudMs > 0;
 }
 
 // Records what reaches the null sink, from its monitor. Asked for less than
@@ -377,9 +402,23 @@ private slots:
         QCOMPARE(warnings.filter("gusharin: there is no sound output; the sounds stay silent.").size(), 1);
     }
 
-    // The server is killed while the gas hisses; the player goes on being
-    // asked for sounds and must neither crash nor hang, on the way out
-    // either. In a process of its own, which starts a server of its own.
+    // Players ended while they play, soon after they start and later, as the
+    // program's own ends when the user quits in the middle of a sound.
+    void aPlayerEndedWhilePlayingGoesQuietly()
+    {
+        requireSoundServer();
+        for (int round = 0; round < 40; ++round) {
+            SoundPlayer player({ Built });
+            player.PlayRepeating(QStringLiteral("poison.wav"));
+            QTest::qWait(round % 8 * 10);
+        }
+    }
+
+    // The server stalls, loses its sink and is killed while the gas hisses,
+    // then a new one starts. The player goes on being asked for sounds and
+    // must neither crash nor hang, on the way out either, and must sound
+    // again on the new server. In a process of its own, which starts its own
+    // servers.
     void theServerGoingAwayIsSurvived()
     {
         requireSoundServer();
@@ -388,11 +427,12 @@ private slots:
         environment.insert("GUSHARIN_TEST_SERVER_GOES_AWAY", "1");
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), { "playsWhileTheServerGoesAway" });
-        const bool finished = child.waitForFinished(30000);
+        const bool finished = child.waitForFinished(60000);
         const QString output = child.readAllStandardOutput() + child.readAllStandardError();
         QVERIFY2(finished, "it hangs");
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
-        QCOMPARE(output.count("gusharin: the sound output has stopped; the sounds stay silent."), 1);
+        // Once for the sink, once for the server.
+        QCOMPARE(output.count("gusharin: the sound output has stopped; the sounds stay silent."), 2);
     }
 
     void playsWhileTheServerGoesAway()
@@ -402,20 +442,41 @@ private slots:
         QTemporaryDir runtime;
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         QProcess server;
-        server.start(QStringLiteral("pulseaudio"), { "--daemonize=no", "--exit-idle-time=-1", "-n",
-            "--load=module-null-sink sink_name=null", "--load=module-native-protocol-unix auth-anonymous=1" });
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime.filePath("pulse/native")), 5000);
+        const auto startServer = [&server, &runtime] {
+            QFile::remove(runtime.filePath("pulse/native"));
+            server.start(QStringLiteral("pulseaudio"), { "--daemonize=no", "--exit-idle-time=-1", "-n",
+                "--load=module-null-sink sink_name=null", "--load=module-native-protocol-unix auth-anonymous=1" });
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime.filePath("pulse/native")), 5000);
+        };
+        startServer();
 
         SoundPlayer player({ Built });
         QVERIFY(player.isLoaded("poison.wav"));
+        QVERIFY(heardWithin(player, 2000));
         player.PlayRepeating(QStringLiteral("poison.wav"));
+
+        // A server too busy to answer for a while.
+        ::kill(pid_t(server.processId()), SIGSTOP);
+        QTest::qWait(1500);
+        ::kill(pid_t(server.processId()), SIGCONT);
+        QVERIFY2(heardWithin(player, 2000), "not after the server stalled");
+
+        // The sink taken away and a new one put in its place.
+        QCOMPARE(QProcess::execute("pactl", { "unload-module", "module-null-sink" }), 0);
         QTest::qWait(300);
+        QCOMPARE(QProcess::execute("pactl", { "load-module", "module-null-sink", "sink_name=null" }), 0);
+        QVERIFY2(heardWithin(player, 15000), "not on a new sink");
+
         server.kill();
         QVERIFY(server.waitForFinished());
         for (int shot = 0; shot < 20; ++shot) {
             player.PlayOnce(QStringLiteral("gun.wav"));
             QTest::qWait(50);
         }
+
+        startServer();
+        // Qt's sound service looks for a server every 3 s.
+        QVERIFY2(heardWithin(player, 15000), "not on a new server");
         player.Stop();
     }
 

@@ -33,7 +33,10 @@ workdir=$(mktemp -d)
 # The first display number that is free and whose server comes up.
 number=""
 for candidate in $(seq 90 140); do
+    # A lock file, a socket file, or an abstract socket of a server in
+    # another file system root that shares this network namespace.
     [ -e "/tmp/.X$candidate-lock" ] || [ -e "/tmp/.X11-unix/X$candidate" ] && continue
+    grep -q "@/tmp/.X11-unix/X$candidate\$" /proc/net/unix 2>/dev/null && continue
     Xvfb ":$candidate" -screen 0 "${size}x24" -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
     xvfb=$!
     for _ in $(seq 200); do

@@ -240,63 +240,12 @@ if [ "$(id -u)" -ne 0 ]; then
     exec sudo bash "$self" --deb "$deb" --cache "$cache"
 fi
 
-command -v debootstrap >/dev/null || {
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
-}
-
-# The clean system, made once and copied for each run; the packages apt
-# downloads are kept beside it.
-mkdir -p "$cache/archives/partial" "$cache/debootstrap"
-base=$cache/bookworm
-if [ ! -e "$cache/bookworm.made" ] || [ -n "$(find "$cache/bookworm.made" -mtime +30)" ]; then
-    say "making a clean Debian 12 with debootstrap in $base"
-    rm -rf "$base" "$cache/bookworm.made"
-    debootstrap --variant=minbase --cache-dir="$cache/debootstrap" bookworm "$base" http://deb.debian.org/debian \
-        >"$cache/debootstrap.log" 2>&1 || { tail -n 30 "$cache/debootstrap.log" >&2; exit 1; }
-    cat >"$base/etc/apt/sources.list" <<'EOF'
-deb http://deb.debian.org/debian bookworm main
-deb http://deb.debian.org/debian bookworm-updates main
-deb http://deb.debian.org/debian-security bookworm-security main
-EOF
-    # Keep what apt downloads, for the next run.
-    echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$base/etc/apt/apt.conf.d/10keep-downloads"
-    rm -f "$base/etc/apt/apt.conf.d/docker-clean"
-    touch "$cache/bookworm.made"
-else
-    say "using the clean Debian 12 made $(stat -c %y "$cache/bookworm.made" | cut -d. -f1)"
-fi
-
-root=$(mktemp -d "$cache/run.XXXXXX")
-mounts=()
-# The ids of the processes that run inside this run's system.
-inside() {
-    for process in /proc/[0-9]*; do
-        [ "$(readlink "$process/root" 2>/dev/null)" = "$root" ] && echo "${process#/proc/}"
-    done
-    return 0
-}
-cleanup() {
-    # Whatever of this run is still running there, by its id.
-    for pid in $(inside); do kill "$pid" 2>/dev/null || true; done
-    for _ in $(seq 50); do [ -z "$(inside)" ] && break; sleep 0.1; done
-    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-        umount -R "${mounts[i]}" 2>/dev/null || umount -lR "${mounts[i]}" 2>/dev/null || true
-    done
-    if grep -q " $root/" /proc/mounts; then
-        echo "check-package: $root is still mounted somewhere; left in place" >&2
-    else
-        rm -rf --one-file-system "$root"
-    fi
-}
-trap cleanup EXIT
-
-cp -a "$base/." "$root/"
-mount -t proc proc "$root/proc" && mounts+=("$root/proc")
-# A slave copy, so that unmounting it never reaches the host's /dev.
-mount --rbind --make-rslave /dev "$root/dev" && mounts+=("$root/dev")
-mount --bind "$cache/archives" "$root/var/cache/apt/archives" && mounts+=("$root/var/cache/apt/archives")
-cp /etc/resolv.conf "$root/etc/resolv.conf"
+# shellcheck source=tools/debian-root.sh
+. "$source/tools/debian-root.sh"
+trap debian_root_cleanup EXIT
+debian_root_make "$cache" | sed 's/^/check-package: /'
+debian_root_copy "$cache"
+root=$debian_root
 cp "$deb" "$root/tmp/"
 cp "$self" "$root/tmp/check-package.sh"
 

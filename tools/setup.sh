@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs what building gusharin needs (and, with --tests, what its tests
-# need) from Debian's archive, then configures and builds one preset.
+# need; with --headless, what a virtual desktop to run it on needs) from
+# Debian's archive, then configures and builds one preset.
 #
-#   tools/setup.sh PRESET [--tests]
+#   tools/setup.sh PRESET [--tests | --headless]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-preset=${1:?usage: tools/setup.sh PRESET [--tests]}
+preset=${1:?usage: tools/setup.sh PRESET [--tests | --headless]}
 packages=(g++ cmake ninja-build qt6-base-dev qt6-multimedia-dev fonts-ipafont-gothic)
 if [ "${2:-}" = "--tests" ]; then
     packages+=(desktop-file-utils libx11-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick
         pulseaudio pulseaudio-utils sox strace appstream lintian dpkg-dev file binutils)
+elif [ "${2:-}" = "--headless" ]; then
+    packages+=(xvfb xauth openbox xdotool x11-utils)
 fi
 
 missing=()
@@ -18,9 +21,16 @@ for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "gusharin: installing ${missing[*]}" >&2
     sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "gusharin: these packages are missing; install them as root, then run this again:" >&2
+            echo "    apt-get install --no-install-recommends ${missing[*]}" >&2
+            exit 1
+        fi
+        sudo=(sudo)
+    fi
+    echo "gusharin: installing ${missing[*]}" >&2
     "${sudo[@]}" apt-get update -qq
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
