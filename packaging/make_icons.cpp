@@ -4,7 +4,7 @@
 //
 //   make_icons SOURCE.xpm OUTPUT_FOLDER
 #include <QDir>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QImage>
 
 #include <cstdio>
@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: make_icons SOURCE.xpm OUTPUT_FOLDER\n");
         return 2;
     }
-    QGuiApplication application(argc, argv);
+    QCoreApplication application(argc, argv);
     const QImage icon(QString::fromLocal8Bit(argv[1]));
     const QDir output(QString::fromLocal8Bit(argv[2]));
     if (icon.isNull() || !output.mkpath(QStringLiteral("."))) {

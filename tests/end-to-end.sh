@@ -34,6 +34,30 @@ fail() {
     exit 1
 }
 
+# xdotool search walks the window tree, and an X error ends it when a window
+# goes away under it (a menu or a hint closing): it is asked again then.
+# Prints what it found, if anything.
+search_windows() {
+    for _ in $(seq 20); do
+        if xdotool search "$@" >"$work/found" 2>"$work/search-errors" || [ ! -s "$work/search-errors" ]; then
+            cat "$work/found"
+            return 0
+        fi
+    done
+    cat "$work/search-errors" >&2
+    return 1
+}
+# The first window the search finds, once there is one.
+wait_for_window() {
+    local found
+    for _ in $(seq 1500); do
+        found=$(search_windows "$@" | head -n 1)
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.02
+    done
+    fail "no window appeared for: xdotool search $*"
+}
+
 # --- the desktop: a picture where every pixel differs from its neighbours, so
 # that a copy that is off by one pixel shows.
 read -r screen_width screen_height < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
@@ -93,8 +117,8 @@ fi
 LC_ALL=C LANG='' "${tracer[@]}" "$root/usr/bin/gusharin" 2>"$work/stderr" &
 program_pid=$!
 
-palette=$(xdotool search --sync --name '^ぐしゃりん！Ver1.21$' | head -n 1)
-xdotool search --sync --onlyvisible --name '^ぐしゃりん！Ver1.21$' >/dev/null
+palette=$(wait_for_window --name '^ぐしゃりん！Ver1.21$')
+wait_for_window --onlyvisible --name '^ぐしゃりん！Ver1.21$' >/dev/null
 step "the palette is shown"
 # The legacy title, for programs that do not read _NET_WM_NAME, in the
 # encoding meant for text outside Latin-1.
@@ -144,8 +168,8 @@ press_button 144 8
 for _ in $(seq 40); do mapped "$palette" || break; sleep 0.02; done
 mapped "$palette" && fail "the palette stayed on the screen during the copy"
 step "both windows are gone during the copy"
-surface=$(xdotool search --sync --name '^FrmDeskTop$' | head -n 1)
-xdotool search --sync --onlyvisible --name '^めにゅー \(あそべます\)$' >/dev/null
+surface=$(wait_for_window --name '^FrmDeskTop$')
+wait_for_window --onlyvisible --name '^めにゅー \(あそべます\)$' >/dev/null
 sleep 0.5
 read -r x y width height < <(geometry "$surface")
 [ "$x $y $width $height" = "$area_x $area_y $area_width $area_height" ] ||
@@ -191,7 +215,7 @@ work_area="$area_x,$area_y $((area_x + area_width - 1)),$((area_y + area_height 
 use_tool gas 72 8 POISON 0 0 poison.wav "mousemove 1000 400 click 1" "$work_area"
 
 # --- the menus and dialogs: each opens where it must and goes again
-windows() { xdotool search --onlyvisible --class '^gusharin$' 2>/dev/null | sort; }
+windows() { search_windows --onlyvisible --class '^gusharin$' | sort; }
 # Right-clicks a tool button and picks the menu's entry with the keyboard.
 pick_from_menu() {
     local button_x=$1 button_y=$2 downs=$3 before
@@ -202,22 +226,19 @@ pick_from_menu() {
     for _ in $(seq "$downs"); do xdotool key Down; done
     xdotool key Return
 }
-wait_for_window() {
-    xdotool search --sync --onlyvisible --name "$1" | head -n 1
-}
 dialog_goes() {
-    for _ in $(seq 100); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0; sleep 0.02; done
+    for _ in $(seq 100); do [ -z "$(search_windows --onlyvisible --name "$1")" ] && return 0; sleep 0.02; done
     fail "the dialog $1 stayed open"
 }
 
 pick_from_menu 8 8 1
-wait_for_window '^Select Color$' >/dev/null
+wait_for_window --onlyvisible --name '^Select Color$' >/dev/null
 xdotool key Escape
 dialog_goes '^Select Color$'
 step "the crayon's menu opens the colour dialog, and Escape closes it"
 
 pick_from_menu 8 8 2
-dialog=$(wait_for_window '^ぺんのふとさ$')
+dialog=$(wait_for_window --onlyvisible --name '^ぺんのふとさ$')
 # The keys reach whatever has the focus: OK first, then キャンセル, then the slider.
 xdotool windowactivate --sync "$dialog" key Tab Tab End Return
 dialog_goes '^ぺんのふとさ$'
@@ -231,7 +252,7 @@ wide=$(differing_inside shot-gas wide "300,920 300,980")
 step "the crayon's menu opens the width dialog; the widest crayon then draws $wide pixels wide"
 
 pick_from_menu 72 8 1
-wait_for_window '^Select Color$' >/dev/null
+wait_for_window --onlyvisible --name '^Select Color$' >/dev/null
 xdotool key Escape
 dialog_goes '^Select Color$'
 step "the gas's menu opens the colour dialog, and Escape closes it"
@@ -239,7 +260,7 @@ step "the gas's menu opens the colour dialog, and Escape closes it"
 # --- a fresh copy wipes out all the damage
 press_button 144 8
 sleep 0.3
-xdotool search --sync --onlyvisible --name '^めにゅー \(あそべます\)$' >/dev/null
+wait_for_window --onlyvisible --name '^めにゅー \(あそべます\)$' >/dev/null
 sleep 0.5
 shot again
 [ "$(differing_outside desktop again)" = 0 ] || fail "the second copy differs from the desktop in $(differing_outside desktop again) pixels"

@@ -64,6 +64,12 @@ constexpr qsizetype BlockBytes = RecordRate / 200 * 2;
 constexpr double BlockMs = 5;
 // Quieter than the loud part of any sound, far above rounding noise.
 constexpr double Loud = 300;
+// How far the loud part of a recording may be off from the time the sounds
+// were played. A sound starts, and stops, behind whatever the output has
+// already buffered, which is up to 80 ms and varies from moment to moment;
+// the 5-ms blocks at either end add 10 ms. Measured with both cores kept
+// busy: 50 ms off at the most.
+constexpr double LoudnessToleranceMs = 90;
 
 qsizetype bytesFor(int ms)
 {
@@ -501,45 +507,37 @@ private slots:
     // Each script runs on a new player while the sink is recorded:
     // "once NAME", "repeat NAME", "stop", "wait MS", and "rest", which waits
     // until the player has let go of the device. What is heard must start
-    // with the start of the first sound played, and be loud for as long as
-    // the row says, with as many onsets.
+    // with the start of the first sound played, with as many onsets as the
+    // row says, and be loud for as long as the sounds were played: from the
+    // first call to the last, as the test's clock measured it (a busy
+    // machine may wait longer than asked), and then for the length of the
+    // sound the last call started, if any.
     void everySoundIsHeardInFull_data()
     {
         QTest::addColumn<QStringList>("script");
-        QTest::addColumn<double>("fromMs");
-        QTest::addColumn<double>("toMs");
         QTest::addColumn<int>("fewestOnsets");
         QTest::addColumn<int>("mostOnsets");
-        const double shot = listen(builtSamples("gun.wav")).loudMs;
-        const double bomb = listen(builtSamples("bomb.wav")).loudMs;
-        QVERIFY(shot > 0 && bomb > 0);
         QStringList burst;
         for (int shots = 0; shots < 10; ++shots)
             burst << "once gun.wav" << "wait 20";
 
-        QTest::newRow("a shot") << QStringList { "once gun.wav" } << shot - 15 << shot + 15 << 1 << 1;
-        QTest::newRow("a shot after a rest")
-            << QStringList { "rest", "once gun.wav" } << shot - 15 << shot + 15 << 1 << 1;
+        QTest::newRow("a shot") << QStringList { "once gun.wav" } << 1 << 1;
+        QTest::newRow("a shot after a rest") << QStringList { "rest", "once gun.wav" } << 1 << 1;
         // Each shot cuts the one before short, so the burst rattles.
-        QTest::newRow("shots 20 ms apart") << burst << 150.0 << 350.0 << 5 << 10;
-        QTest::newRow("a bomb") << QStringList { "once bomb.wav" } << bomb - 30 << bomb + 30 << 1 << 5;
-        QTest::newRow("a bomb stopped")
-            << QStringList { "once bomb.wav", "wait 300", "stop" } << 260.0 << 340.0 << 1 << 5;
-        QTest::newRow("a short gas run")
-            << QStringList { "repeat poison.wav", "wait 190", "stop" } << 150.0 << 230.0 << 1 << 1;
+        QTest::newRow("shots 20 ms apart") << burst << 5 << 10;
+        QTest::newRow("a bomb") << QStringList { "once bomb.wav" } << 1 << 5;
+        QTest::newRow("a bomb stopped") << QStringList { "once bomb.wav", "wait 300", "stop" } << 1 << 5;
+        QTest::newRow("a short gas run") << QStringList { "repeat poison.wav", "wait 190", "stop" } << 1 << 1;
         // On past the end of the loop without a gap.
-        QTest::newRow("a long gas run")
-            << QStringList { "repeat poison.wav", "wait 2500", "stop" } << 2460.0 << 2560.0 << 1 << 1;
+        QTest::newRow("a long gas run") << QStringList { "repeat poison.wav", "wait 2500", "stop" } << 1 << 1;
         // The shot ends the gas.
-        QTest::newRow("a shot through the gas") << QStringList { "repeat poison.wav", "wait 300", "once gun.wav" }
-                                                << 300 + shot - 40 << 300 + shot + 40 << 1 << 2;
+        QTest::newRow("a shot through the gas")
+            << QStringList { "repeat poison.wav", "wait 300", "once gun.wav" } << 1 << 2;
     }
 
     void everySoundIsHeardInFull()
     {
         QFETCH(QStringList, script);
-        QFETCH(double, fromMs);
-        QFETCH(double, toMs);
         QFETCH(int, fewestOnsets);
         QFETCH(int, mostOnsets);
         requireSoundServer();
@@ -552,23 +550,30 @@ private slots:
         m_recorder->take();
         QCOMPARE(rms(m_recorder->record(100)), 0.0);
         QString first;
+        QElapsedTimer playing;
+        double lastSoundMs = 0;
         for (const QString& call : script) {
             const QString argument = call.section(' ', 1);
             if (call.startsWith("once ") || call.startsWith("repeat ")) {
-                if (first.isEmpty())
+                if (first.isEmpty()) {
                     first = argument;
+                    playing.start();
+                }
                 if (call.startsWith("once "))
                     player.PlayOnce(argument);
                 else
                     player.PlayRepeating(argument);
+                lastSoundMs = call.startsWith("once ") ? listen(builtSamples(argument)).loudMs : 0;
             } else if (call == "stop") {
                 player.Stop();
+                lastSoundMs = 0;
             } else if (call.startsWith("wait ")) {
                 QTest::qWait(argument.toInt());
             } else if (call == "rest") {
                 QTRY_VERIFY_WITH_TIMEOUT(player.isResting(), 5000);
             }
         }
+        const double playedMs = double(playing.elapsed()) + lastSoundMs;
         // Until the sound has died away, and some silence after it.
         QByteArray recorded = m_recorder->take();
         while (listen(recorded).loudMs == 0 || listen(recorded.right(bytesFor(500))).loudMs > 0) {
@@ -578,9 +583,11 @@ private slots:
         }
 
         const double start = startHeard(recorded, builtSamples(first));
-        QVERIFY2(start > 0.8, qPrintable(QStringLiteral("the start of %1 matches at best by %2").arg(first).arg(start)));
         const Heard heard = listen(recorded);
-        QVERIFY2(heard.loudMs >= fromMs && heard.loudMs <= toMs, qPrintable(heard.toString()));
+        // 0.977 at the least, idle or busy, where a start is heard whole.
+        QVERIFY2(start > 0.8, qPrintable(QStringLiteral("the start of %1 matches at best by %2").arg(first).arg(start)));
+        QVERIFY2(std::abs(heard.loudMs - playedMs) <= LoudnessToleranceMs,
+            qPrintable(QStringLiteral("%1, for %2 ms played").arg(heard.toString()).arg(playedMs)));
         QVERIFY2(heard.onsets >= fewestOnsets && heard.onsets <= mostOnsets, qPrintable(heard.toString()));
     }
 };
