@@ -6,8 +6,6 @@ void beginStroke(Canvas& canvas, int width, TColor color, QPoint at)
 {
     canvas.Pen.Width = width;
     canvas.Pen.Color = color;
-    canvas.Pen.Mode = PenMode::Copy;
-    canvas.Pen.Style = PenStyle::Solid;
     canvas.MoveTo(at.x(), at.y());
 }
 

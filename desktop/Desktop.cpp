@@ -57,7 +57,6 @@ TFrmDeskTop::TFrmDeskTop()
     connect(ImageDeskTop, &TImage::MouseMove, this, &TFrmDeskTop::ImageDeskTopMouseMove);
     connect(ImageDeskTop, &TImage::MouseUp, this, &TFrmDeskTop::ImageDeskTopMouseUp);
     connect(&bomb.TimerBomb, &QTimer::timeout, this, [this] { bomb.TimerBombTimer(picture()); });
-    connect(&gun.TimerGun, &QTimer::timeout, this, [this] { gun.TimerGunTimer(); });
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TFrmDeskTop::followScreen);
     followScreen(QGuiApplication::primaryScreen());
     FormCreate();

@@ -7,10 +7,9 @@ const QList<QPoint> Gun::Hole = {
 
 void Gun::FireGun(Canvas& picture, Sounds& sounds, int x, int y)
 {
-    if (TimerGun.Tag != 0)
+    if (TimerGun.Enabled())
         return;
     sounds.PlayOnce(QStringLiteral("gun.wav"));
-    picture.Pen.Style = PenStyle::Solid;
     picture.Pen.Color = clBlack;
     picture.Pen.Width = 1;
     picture.Brush.Color = clBlack;
@@ -19,12 +18,5 @@ void Gun::FireGun(Canvas& picture, Sounds& sounds, int x, int y)
     for (QPoint& point : hole)
         point += QPoint(x, y);
     picture.Polygon(hole);
-    TimerGun.Tag = 1;
     TimerGun.setEnabled(true);
-}
-
-void Gun::TimerGunTimer()
-{
-    TimerGun.Tag = 0;
-    TimerGun.setEnabled(false);
 }

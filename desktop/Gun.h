@@ -8,7 +8,7 @@
 #include <QPoint>
 
 // The machine gun: a black seven-spiked bullet hole per shot, at most one
-// shot per timer period; a shot that comes too soon is dropped.
+// shot per timer period; a shot that comes while the timer runs is dropped.
 class Gun {
 public:
     static constexpr int RearmIntervalMs = 20;
@@ -16,8 +16,9 @@ public:
     // between them, in drawing order.
     static const QList<QPoint> Hole;
 
+    Gun() { TimerGun.setSingleShot(true); }
+
     void FireGun(Canvas& picture, Sounds& sounds, int x, int y);
-    void TimerGunTimer();
 
     TTimer TimerGun { RearmIntervalMs };
 };

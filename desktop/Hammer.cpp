@@ -13,7 +13,6 @@ bool HammerBlow(Canvas& picture, Sounds& sounds, int x0, int y0, const LetEvents
     sounds.PlayOnce(QStringLiteral("crash.wav"));
     // The pen is set once: a colour or width chosen while the blow lets
     // events run applies to the cracks still to come.
-    picture.Pen.Mode = PenMode::Copy;
     picture.Pen.Width = 1;
     picture.Pen.Color = clBlack;
     const int cracks = NextRandom(7) + 4;

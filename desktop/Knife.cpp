@@ -7,7 +7,6 @@ void cut(Canvas& canvas, Sounds& sounds, QPoint from, QPoint to)
     sounds.PlayOnce(QStringLiteral("knife.wav"));
     canvas.Pen.Width = 1;
     canvas.Pen.Color = clRed;
-    canvas.Pen.Mode = PenMode::Copy;
     canvas.Brush.Color = clBlack;
     canvas.Brush.Style = BrushStyle::Solid;
     // The box is centred on the drag and twice its size, so both ends of the

@@ -18,7 +18,6 @@ bool SpreadPoison(Canvas& picture, Sounds& sounds, const Run& run)
     sounds.PlayRepeating(QStringLiteral("poison.wav"));
     // Set once: colour or width chosen during the run act on the strokes
     // still to come.
-    picture.Pen.Style = PenStyle::Solid;
     picture.Pen.Color = run.poisonColor;
     picture.Pen.Width = 10;
     const int strokes = run.area().width() * StrokesPerColumn;

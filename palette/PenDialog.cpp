@@ -66,9 +66,8 @@ void TOKRightDlg::TrkBarPenChange()
 {
     Canvas& preview = ImagePen->canvas();
     preview.Pen.Color = MenuForm->PenColor;
-    // White again before the new line: the preview's brush is white, and a
-    // system colour as the border stops the fill nowhere.
-    preview.FloodFill(0, 0, clBtnFace);
+    // White again before the new line: the preview's brush is white.
+    preview.FillRect(QRect(QPoint(0, 0), preview.size()));
     preview.Pen.Width = TrkBarPen->value();
     preview.MoveTo(0, 0);
     preview.LineTo(PreviewSize.width(), PreviewSize.height());

@@ -21,17 +21,6 @@ Canvas::Canvas(QSize size)
     m_image.fill(Qt::white);
 }
 
-Canvas::Canvas(Canvas&& other) noexcept
-    : Pen(other.Pen)
-    , Brush(other.Brush)
-    , CopyMode(other.CopyMode)
-    , PenPos(other.PenPos)
-    , m_touched(std::move(other.m_touched))
-{
-    other.image();
-    m_image = std::move(other.m_image);
-}
-
 const QImage& Canvas::image() const
 {
     if (m_painter.isActive())
@@ -116,32 +105,6 @@ QRect Canvas::FillRect(const QRect& rect)
 {
     painter(QPainter::CompositionMode_SourceOver).fillRect(rect, qtBrush());
     return touched(rect.normalized());
-}
-
-QRect Canvas::FloodFill(int x, int y, TColor border)
-{
-    image();
-    if (!m_image.rect().contains(x, y) || Brush.Style == BrushStyle::Clear)
-        return {};
-    const bool systemColor = border & 0xFF000000;
-    const QRgb borderRgb = toQColor(border).rgb();
-    auto fills = [&](QRgb pixel) { return systemColor || pixel != borderRgb; };
-    const QRgb fill = toQColor(Brush.Color).rgb();
-    QRect changed;
-    std::vector<QPoint> pending { { x, y } };
-    QImage visited(m_image.size(), QImage::Format_Mono);
-    visited.fill(0);
-    while (!pending.empty()) {
-        const QPoint p = pending.back();
-        pending.pop_back();
-        if (!m_image.rect().contains(p) || visited.pixelIndex(p) || !fills(m_image.pixel(p)))
-            continue;
-        visited.setPixel(p, 1);
-        m_image.setPixel(p, fill);
-        changed |= QRect(p, QSize(1, 1));
-        pending.insert(pending.end(), { p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1) });
-    }
-    return touched(changed);
 }
 
 QRect Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect)

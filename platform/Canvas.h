@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <functional>
 
-enum class PenMode { Copy };
-enum class PenStyle { Solid };
 enum class BrushStyle { Solid, Clear };
 
 
@@ -27,8 +25,6 @@ enum TCopyMode : std::uint32_t {
 struct TPen {
     TColor Color = clBlack;
     int Width = 1;
-    PenMode Mode = PenMode::Copy;
-    PenStyle Style = PenStyle::Solid;
 };
 
 struct TBrush {
@@ -46,7 +42,6 @@ public:
 
     // A new picture starts white.
     explicit Canvas(QSize size);
-    Canvas(Canvas&& other) noexcept;
 
     // The pixels as drawn so far.
     const QImage& image() const;
@@ -80,11 +75,6 @@ public:
 
     // Fills the rectangle with the brush, without an outline.
     QRect FillRect(const QRect& rect);
-
-    // Fills with the brush the 4-connected area around (x, y) up to pixels
-    // of the border colour. A system colour is no pixel's colour, so with one
-    // the fill stops only at the picture's edge.
-    QRect FloodFill(int x, int y, TColor border);
 
     // Copies `sourceRect` of `source` onto `dest` under the current copy
     // mode, stretching when the two rectangles differ in size. Returns the

@@ -23,6 +23,9 @@ public:
 // and decoded once, so that a shot sounds at once. They play on one channel:
 // starting a sound stops the one playing. A sound that is missing or cannot
 // be read stays silent, with one line on standard error.
+// The channel is our own because Qt's QSoundEffect (measured on 6.4) lost the
+// first 0.2 s of a start, fell silent in a gun drag, cut the last 115 ms of a
+// sound and hung on a broken file.
 class SoundPlayer : public QObject, public Sounds {
     Q_OBJECT
 

@@ -22,6 +22,8 @@ fi
 
 root=$4
 work=$root/work
+# shellcheck source=tests/headless.sh
+. "$source/tests/headless.sh"
 mkdir -p "$work" "$root/home"
 # A home of its own, so that whatever the program keeps there can be listed.
 export HOME=$root/home
@@ -152,7 +154,7 @@ differing_outside() {
     local box=${3:-0,0 0,0}
     convert "$work/$1.png" -fill black -draw "rectangle $palette_frame" -draw "rectangle $box" "$work/a.png"
     convert "$work/$2.png" -fill black -draw "rectangle $palette_frame" -draw "rectangle $box" "$work/b.png"
-    { compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true; } | awk '{ printf "%d\n", $1 }'
+    pixels_differing "$work/a.png" "$work/b.png"
 }
 # The number of pixels that differ inside the box.
 differing_inside() {
@@ -160,7 +162,7 @@ differing_inside() {
     crop=$(echo "$3" | awk -F'[ ,]' '{ printf "%dx%d+%d+%d", $3 - $1 + 1, $4 - $2 + 1, $1, $2 }')
     convert "$work/$1.png" -crop "$crop" +repage "$work/a.png"
     convert "$work/$2.png" -crop "$crop" +repage "$work/b.png"
-    { compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true; } | awk '{ printf "%d\n", $1 }'
+    pixels_differing "$work/a.png" "$work/b.png"
 }
 
 # --- the copy
@@ -183,17 +185,19 @@ shot copied
 step "the copy covers the work area frameless, under the palette, pixel for pixel like the desktop"
 
 # --- each tool: its cursor over the surface, what it draws and where, its sound
-# tool: button x y, cursor name, hot spot x y, sound, action, box around the action
+# tool: button x y, cursor name, hot spot x y, sound, box around the action, then
+# the action as xdotool's words
 last_shot=copied
 use_tool() {
-    local name=$1 button_x=$2 button_y=$3 cursor=$4 hot_x=$5 hot_y=$6 heard=$7 action=$8 box=$9
+    local name=$1 button_x=$2 button_y=$3 cursor=$4 hot_x=$5 hot_y=$6 heard=$7 box=$8
+    local action=("${@:9}")
     press_button "$button_x" "$button_y"
     xdotool mousemove 960 500
     local shown=0
     for _ in $(seq 50); do "$cursor_is" "$source/assets/cursors/$cursor.xpm" "$hot_x" "$hot_y" 2>/dev/null && { shown=1; break; }; sleep 0.02; done
     [ "$shown" = 1 ] || fail "$name: the surface does not show the $cursor cursor: $("$cursor_is" "$source/assets/cursors/$cursor.xpm" "$hot_x" "$hot_y" 2>&1)"
     start_recording "$name"
-    eval "xdotool $action"
+    xdotool "${action[@]}"
     sleep 2
     check_recording "$name" "$heard"
     shot "shot-$name"
@@ -206,13 +210,13 @@ use_tool() {
     press_button "$button_x" "$button_y"
     step "$name: its cursor, $inside pixels changed where it was used and none elsewhere, ${level:-no sound checked}"
 }
-use_tool crayon 8 8 PENCIL 3 3 silence "mousemove 200 700 mousedown 1 mousemove 260 730 mousemove 350 760 mouseup 1" "150,650 400,810"
-use_tool knife 8 32 KNIFE 0 0 knife.wav "mousemove 500 650 mousedown 1 mousemove 650 800 mouseup 1" "420,570 730,880"
-use_tool bomb 40 8 BOMB 16 20 bomb.wav "mousemove 900 700 click 1" "750,550 1050,850"
-use_tool hammer 40 32 HAMMER 20 12 crash.wav "mousemove 1300 700 click 1" "1100,500 1500,900"
-use_tool gun 72 32 GUN 31 13 gun.wav "mousemove 1650 650 mousedown 1 mousemove 1700 700 sleep 0.1 mousemove 1750 800 mouseup 1" "1600,600 1800,850"
+use_tool crayon 8 8 PENCIL 3 3 silence "150,650 400,810" mousemove 200 700 mousedown 1 mousemove 260 730 mousemove 350 760 mouseup 1
+use_tool knife 8 32 KNIFE 0 0 knife.wav "420,570 730,880" mousemove 500 650 mousedown 1 mousemove 650 800 mouseup 1
+use_tool bomb 40 8 BOMB 16 20 bomb.wav "750,550 1050,850" mousemove 900 700 click 1
+use_tool hammer 40 32 HAMMER 20 12 crash.wav "1100,500 1500,900" mousemove 1300 700 click 1
+use_tool gun 72 32 GUN 31 13 gun.wav "1600,600 1800,850" mousemove 1650 650 mousedown 1 mousemove 1700 700 sleep 0.1 mousemove 1750 800 mouseup 1
 work_area="$area_x,$area_y $((area_x + area_width - 1)),$((area_y + area_height - 1))"
-use_tool gas 72 8 POISON 0 0 poison.wav "mousemove 1000 400 click 1" "$work_area"
+use_tool gas 72 8 POISON 0 0 poison.wav "$work_area" mousemove 1000 400 click 1
 
 # --- the menus and dialogs: each opens where it must and goes again
 windows() { search_windows --onlyvisible --class '^gusharin$' | sort; }

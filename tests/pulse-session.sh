@@ -18,14 +18,11 @@ cleanup() {
 trap cleanup EXIT
 
 if command -v pulseaudio >/dev/null; then
-    pulseaudio --daemonize=no --exit-idle-time=-1 -n --disallow-exit \
-        --load="module-null-sink sink_name=null" \
-        --load="module-native-protocol-unix auth-anonymous=1" >"$runtime/pulse.log" 2>&1 &
-    pid=$!
-    for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
-    if ! pactl info >/dev/null 2>&1; then
+    # shellcheck source=tests/headless.sh
+    . "$(dirname "$0")/headless.sh"
+    start_null_sink "$runtime/pulse.log" ||
         export GUSHARIN_TEST_NO_PULSE="PulseAudio did not start: $(tail -n 1 "$runtime/pulse.log")"
-    fi
+    pid=$pulse_pid
 else
     export GUSHARIN_TEST_NO_PULSE="PulseAudio is not installed"
 fi

@@ -44,8 +44,6 @@ private slots:
             for (int x = 0; x < 5; ++x)
                 QCOMPARE(canvas.image().pixel(x, y), qRgb(255, 255, 255));
         QCOMPARE(canvas.CopyMode, SRCCOPY);
-        QCOMPARE(canvas.Pen.Mode, PenMode::Copy);
-        QCOMPARE(canvas.Pen.Style, PenStyle::Solid);
         QCOMPARE(canvas.Brush.Style, BrushStyle::Solid);
     }
 
@@ -91,35 +89,6 @@ private slots:
                 QCOMPARE(canvas.image().pixel(p), expected);
             }
         }
-    }
-
-    void floodFillStopsAtTheBorderColour_data()
-    {
-        QTest::addColumn<TColor>("border");
-        QTest::addColumn<int>("filled");
-        // A 10 × 8 picture split by a black column at x = 4.
-        QTest::newRow("black border: the left part") << clBlack << 4 * 8;
-        QTest::newRow("red border, not in the picture: everything") << clRed << 10 * 8;
-        QTest::newRow("system colour: everything") << clBtnFace << 10 * 8;
-    }
-
-    void floodFillStopsAtTheBorderColour()
-    {
-        QFETCH(TColor, border);
-        QFETCH(int, filled);
-        Canvas canvas(QSize(10, 8));
-        canvas.Pen.Color = clBlack;
-        canvas.MoveTo(4, 0);
-        canvas.LineTo(4, 7);
-        canvas.Brush.Color = 0x00FF0000;
-
-        canvas.FloodFill(1, 1, border);
-
-        int blue = 0;
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 10; ++x)
-                blue += canvas.image().pixel(x, y) == qRgb(0, 0, 255);
-        QCOMPARE(blue, filled);
     }
 
     void sourceCopyReplacesWhateverWasThere()

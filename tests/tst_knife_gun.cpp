@@ -250,7 +250,6 @@ private slots:
 
         gun.FireGun(picture, sounds, at.x(), at.y());
         QCOMPARE(sounds.calls, QStringList { "once gun.wav" });
-        QCOMPARE(gun.TimerGun.Tag, 1);
         QVERIFY(gun.TimerGun.Enabled());
 
         const QImage& image = picture.image();
@@ -305,18 +304,16 @@ private slots:
         gun.FireGun(picture, sounds, 44, 30);
         QCOMPARE(sounds.calls, QStringList { "once gun.wav" });
         QCOMPARE(picture.image(), afterFirst);
-        QCOMPARE(gun.TimerGun.Tag, 1);
+        QVERIFY(gun.TimerGun.Enabled());
 
-        gun.TimerGunTimer();
-        QCOMPARE(gun.TimerGun.Tag, 0);
-        QVERIFY(!gun.TimerGun.Enabled());
+        // The period ends.
+        gun.TimerGun.stop();
         QCOMPARE(picture.image(), afterFirst);
 
         gun.FireGun(picture, sounds, 44, 30);
         QCOMPARE(sounds.calls, (QStringList { "once gun.wav", "once gun.wav" }));
         QCOMPARE(picture.image().pixel(44, 30), Black);
         QCOMPARE(picture.image().pixel(44, 40), Black);
-        QCOMPARE(gun.TimerGun.Tag, 1);
         QVERIFY(gun.TimerGun.Enabled());
     }
 
@@ -342,7 +339,7 @@ private slots:
         QCOMPARE(sounds.calls, QStringList { "once gun.wav" });
         QCOMPARE(play.picture().image(), afterPress);
 
-        gun.TimerGunTimer();
+        gun.TimerGun.stop();
         QTest::mouseMove(surface, QPoint(300, 140));
         QCOMPARE(sounds.calls, (QStringList { "once gun.wav", "once gun.wav" }));
         QCOMPARE(play.picture().image().pixel(300, 140), Black);

@@ -30,29 +30,11 @@ cleanup() {
 trap cleanup EXIT
 
 workdir=$(mktemp -d)
-# The first display number that is free and whose server comes up.
-number=""
-for candidate in $(seq 90 140); do
-    # A lock file, a socket file, or an abstract socket of a server in
-    # another file system root that shares this network namespace.
-    [ -e "/tmp/.X$candidate-lock" ] || [ -e "/tmp/.X11-unix/X$candidate" ] && continue
-    grep -q "@/tmp/.X11-unix/X$candidate\$" /proc/net/unix 2>/dev/null && continue
-    Xvfb ":$candidate" -screen 0 "${size}x24" -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
-    xvfb=$!
-    for _ in $(seq 200); do
-        DISPLAY=":$candidate" xdpyinfo >/dev/null 2>&1 && { number=$candidate; break; }
-        kill -0 "$xvfb" 2>/dev/null || break
-        sleep 0.05
-    done
-    if [ -n "$number" ]; then
-        pids+=("$xvfb")
-        break
-    fi
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-done
-[ -n "$number" ] || { echo "x-session: Xvfb did not start" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$number"
+# shellcheck source=tests/headless.sh
+. "$(dirname "$0")/headless.sh"
+start_xvfb 90 140 "${size}x24" "$workdir/xvfb.log" -noreset ||
+    { echo "x-session: Xvfb did not start" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
+pids+=("$xvfb_pid")
 
 openbox >"$workdir/openbox.log" 2>&1 &
 pids+=($!)

@@ -79,27 +79,12 @@ if [ "${1:-}" = --inside-chroot ]; then
     }
     trap cleanup EXIT
 
-    # A display number that is free also for the host's servers, which share
-    # the abstract socket names with this system.
-    number=""
-    for candidate in $(seq 150 199); do
-        grep -q "@/tmp/.X11-unix/X$candidate\$" /proc/net/unix 2>/dev/null && continue
-        Xvfb ":$candidate" -screen 0 1280x800x24 -retro -nolisten tcp >/tmp/xvfb.log 2>&1 &
-        xvfb=$!
-        for _ in $(seq 200); do
-            DISPLAY=":$candidate" xdpyinfo >/dev/null 2>&1 && { number=$candidate; break; }
-            kill -0 "$xvfb" 2>/dev/null || break
-            sleep 0.05
-        done
-        if [ -n "$number" ]; then
-            pids+=("$xvfb")
-            break
-        fi
-        kill "$xvfb" 2>/dev/null || true
-        wait "$xvfb" 2>/dev/null || true
-    done
-    [ -n "$number" ] || { cat /tmp/xvfb.log >&2; fail "Xvfb did not start"; }
-    export DISPLAY=":$number"
+    # Display numbers apart from those the tests use on the host, whose
+    # servers share the abstract socket names with this system.
+    # shellcheck source=tests/headless.sh
+    . /tmp/headless.sh
+    start_xvfb 150 199 1280x800x24 /tmp/xvfb.log -retro || { cat /tmp/xvfb.log >&2; fail "Xvfb did not start"; }
+    pids+=("$xvfb_pid")
     # The player's commands, with the environment of a desktop session.
     # setpriv replaces itself with the command, so that $! is the command's id.
     as_player=(setpriv --reuid=player --regid=player --init-groups env -i HOME=/home/player USER=player
@@ -110,20 +95,16 @@ if [ "${1:-}" = --inside-chroot ]; then
     for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { cat "$play/openbox.log" >&2; fail "openbox did not start"; }
 
-    "${as_player[@]}" pulseaudio --daemonize=no --exit-idle-time=-1 -n --disallow-exit \
-        --load="module-null-sink sink_name=null" \
-        --load="module-native-protocol-unix auth-anonymous=1" >"$play/pulse.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do "${as_player[@]}" pactl info >/dev/null 2>&1 && break; sleep 0.05; done
-    "${as_player[@]}" pactl info >/dev/null 2>&1 || { cat "$play/pulse.log" >&2; fail "PulseAudio did not start"; }
+    start_null_sink "$play/pulse.log" "${as_player[@]}" || { cat "$play/pulse.log" >&2; fail "PulseAudio did not start"; }
+    pids+=("$pulse_pid")
     say "Xvfb on $DISPLAY, openbox and PulseAudio with a null sink are running"
 
     # How many pixels of two screen pictures differ, in an area (WxH+X+Y) and
     # outside a rectangle (X0,Y0 X1,Y1) that is left out of both.
-    pixels_differing() {
+    differing_in() {
         convert "$1" -fill black -draw "rectangle $4" -crop "$3" +repage "$play/a.png"
         convert "$2" -fill black -draw "rectangle $4" -crop "$3" +repage "$play/b.png"
-        compare -metric AE "$play/a.png" "$play/b.png" null: 2>&1 || true
+        pixels_differing "$play/a.png" "$play/b.png"
     }
     since() { awk -v now="$(date +%s.%N)" -v start="$1" 'BEGIN { printf "%.1f", now - start }'; }
 
@@ -163,7 +144,7 @@ if [ "${1:-}" = --inside-chroot ]; then
     # The surface shows the copy: all of the screen but the palette is what
     # was there before.
     import -window root "$play/after.png"
-    differing=$(pixels_differing "$play/before.png" "$play/after.png" "$screen" "$around_palette")
+    differing=$(differing_in "$play/before.png" "$play/after.png" "$screen" "$around_palette")
     if [ "$differing" != 0 ]; then
         where=$(convert "$play/a.png" "$play/b.png" -compose difference -composite -threshold 0 -format '%@' info:)
         fail "the surface does not show the copy: $differing pixels differ, within $where (the palette is at $x,$y)"
@@ -182,7 +163,7 @@ if [ "${1:-}" = --inside-chroot ]; then
     kill "$recorder"
     wait "$recorder" 2>/dev/null || true
     import -window root "$play/bombed.png"
-    damaged=$(pixels_differing "$play/before.png" "$play/bombed.png" "200x200+$((bomb_x - 100))+$((bomb_y - 100))" "0,0 0,0")
+    damaged=$(differing_in "$play/before.png" "$play/bombed.png" "200x200+$((bomb_x - 100))+$((bomb_y - 100))" "0,0 0,0")
     [ "${damaged:-0}" -gt 0 ] 2>/dev/null || fail "the bomb left no mark on the copy"
     peak=$(sox -t raw -e signed -b 16 -c 1 -r 22050 "$play/sink.raw" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
     if ! awk -v peak="${peak:-0}" 'BEGIN { exit !(peak > 0.05) }'; then
@@ -248,6 +229,7 @@ debian_root_copy "$cache"
 root=$debian_root
 cp "$deb" "$root/tmp/"
 cp "$self" "$root/tmp/check-package.sh"
+cp "$source/tests/headless.sh" "$root/tmp/headless.sh"
 
 status=0
 chroot "$root" /bin/bash /tmp/check-package.sh --inside-chroot "/tmp/$(basename "$deb")" || status=$?

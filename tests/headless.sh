@@ -1,0 +1,53 @@
+# Sourced by the scripts that need a headless desktop: an X server on a free
+# display, a PulseAudio server whose only output is a null sink, and a count
+# of the pixels in which two screen pictures differ. The servers are started
+# in the caller's shell, so that it can end them by their ids.
+
+# Starts Xvfb on the first free display from FIRST to LAST with the given
+# screen (WxHxD) and further options, and waits until it answers. Sets
+# DISPLAY and xvfb_pid; false if no server came up (its log is in LOG).
+start_xvfb() {
+    local first=$1 last=$2 screen=$3 log=$4 candidate
+    shift 4
+    xvfb_pid=""
+    for candidate in $(seq "$first" "$last"); do
+        # A lock file, a socket file, or an abstract socket of a server in
+        # another file system root that shares this network namespace.
+        [ -e "/tmp/.X$candidate-lock" ] || [ -e "/tmp/.X11-unix/X$candidate" ] && continue
+        grep -q "@/tmp/.X11-unix/X$candidate\$" /proc/net/unix 2>/dev/null && continue
+        Xvfb ":$candidate" -screen 0 "$screen" -nolisten tcp "$@" >"$log" 2>&1 &
+        local pid=$!
+        for _ in $(seq 200); do
+            if DISPLAY=":$candidate" xdpyinfo >/dev/null 2>&1; then
+                export DISPLAY=":$candidate"
+                xvfb_pid=$pid
+                return 0
+            fi
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.05
+        done
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    return 1
+}
+
+# Starts PulseAudio with a null sink named "null" (record it from
+# "null.monitor") in $XDG_RUNTIME_DIR, through the given command prefix if
+# any (such as one that runs it as another user), and waits until it
+# answers. Sets pulse_pid; false if it did not come up (its log is in LOG).
+start_null_sink() {
+    local log=$1
+    shift
+    "$@" pulseaudio --daemonize=no --exit-idle-time=-1 -n --disallow-exit \
+        --load="module-null-sink sink_name=null" \
+        --load="module-native-protocol-unix auth-anonymous=1" >"$log" 2>&1 &
+    pulse_pid=$!
+    for _ in $(seq 100); do "$@" pactl info >/dev/null 2>&1 && return 0; sleep 0.05; done
+    return 1
+}
+
+# How many pixels differ between two pictures of the same size.
+pixels_differing() {
+    { compare -metric AE "$1" "$2" null: 2>&1 || true; } | awk '{ printf "%d\n", $1 }'
+}
