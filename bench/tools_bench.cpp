@@ -44,13 +44,13 @@ void crayon(TMenuForm& palette)
     // Moves come a display frame apart, as a hand gives them, so that each
     // one is drawn and shown; only the work for the moves is timed.
     constexpr int Segments = 120;
-    FrmDeskTop->ImageDeskTopMouseDown(Qt::LeftButton, ssLeft, zigzag(0).x(), zigzag(0).y());
+    FrmDeskTop->ImageDeskTopMouseDown(Qt::LeftButton, Qt::LeftButton, zigzag(0).x(), zigzag(0).y());
     QElapsedTimer timer;
     qint64 shownNs = 0;
     for (int i = 1; i <= Segments; ++i) {
         QThread::msleep(17);
         timer.start();
-        FrmDeskTop->ImageDeskTopMouseMove(ssLeft, zigzag(i).x(), zigzag(i).y());
+        FrmDeskTop->ImageDeskTopMouseMove(Qt::LeftButton, zigzag(i).x(), zigzag(i).y());
         QCoreApplication::processEvents();
         shownNs += timer.nsecsElapsed();
     }
@@ -90,7 +90,7 @@ void gas(TMenuForm& palette)
     Random::setSeed(12345);
     QElapsedTimer timer;
     timer.start();
-    FrmDeskTop->ImageDeskTopMouseDown(Qt::LeftButton, ssLeft, 10, 10);
+    FrmDeskTop->ImageDeskTopMouseDown(Qt::LeftButton, Qt::LeftButton, 10, 10);
     QCoreApplication::processEvents();
     const double shown = timer.nsecsElapsed() / 1e6;
 
@@ -119,7 +119,7 @@ void bomb(TMenuForm& palette)
     std::vector<double> ticks;
     std::vector<double> spacing;
     for (int round = 0; round < 5; ++round) {
-        FrmDeskTop->ImageDeskTopMouseDown(Qt::LeftButton, ssLeft, 200 + round * 40, 300);
+        FrmDeskTop->ImageDeskTopMouseDown(Qt::LeftButton, Qt::LeftButton, 200 + round * 40, 300);
         FrmDeskTop->bomb.TimerBomb.stop();
         while (Busy) {
             QElapsedTimer timer;
@@ -137,7 +137,7 @@ void bomb(TMenuForm& palette)
         last = clock.nsecsElapsed();
     });
     clock.start();
-    FrmDeskTop->ImageDeskTopMouseDown(Qt::LeftButton, ssLeft, 600, 300);
+    FrmDeskTop->ImageDeskTopMouseDown(Qt::LeftButton, Qt::LeftButton, 600, 300);
     last = clock.nsecsElapsed();
     while (Busy)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -152,9 +152,9 @@ void gun(TMenuForm& palette)
     QObject::connect(&FrmDeskTop->gun.TimerGun, &QTimer::timeout, [&] { ++shots; });
     QElapsedTimer timer;
     timer.start();
-    FrmDeskTop->ImageDeskTopMouseDown(Qt::LeftButton, ssLeft, 100, 500);
+    FrmDeskTop->ImageDeskTopMouseDown(Qt::LeftButton, Qt::LeftButton, 100, 500);
     for (int i = 0; timer.elapsed() < 3000; ++i) {
-        FrmDeskTop->ImageDeskTopMouseMove(ssLeft, 100 + i % 3000, 500 + (i % 7) * 10);
+        FrmDeskTop->ImageDeskTopMouseMove(Qt::LeftButton, 100 + i % 3000, 500 + (i % 7) * 10);
         QThread::usleep(500);
     }
     QCoreApplication::processEvents();

@@ -6,7 +6,6 @@
 #include "Poison.h"
 #include "assets/Pictures.h"
 #include "palette/Main.h"
-#include "platform/CursorTable.h"
 #include "platform/TColor.h"
 #include "platform/TSpeedButton.h"
 #include "platform/UiFont.h"
@@ -109,11 +108,10 @@ void TFrmDeskTop::CopyDesktop()
 
 void TFrmDeskTop::SelectToolCursor(const QString& name)
 {
-    CursorTable::set(ToolCursorSlot, Pictures::loadCursor(name));
-    setCursor(CursorTable::get(ToolCursorSlot));
+    setCursor(Pictures::loadCursor(name).value_or(QCursor(Qt::ArrowCursor)));
 }
 
-void TFrmDeskTop::ImageDeskTopMouseDown(Qt::MouseButton button, TShiftState, int x, int y)
+void TFrmDeskTop::ImageDeskTopMouseDown(Qt::MouseButton button, Qt::MouseButtons, int x, int y)
 {
     LastX = x;
     LastY = y;
@@ -142,23 +140,23 @@ void TFrmDeskTop::ImageDeskTopMouseDown(Qt::MouseButton button, TShiftState, int
         gun.FireGun(picture(), programSounds(), LastX, LastY);
 }
 
-void TFrmDeskTop::ImageDeskTopMouseMove(TShiftState shift, int x, int y)
+void TFrmDeskTop::ImageDeskTopMouseMove(Qt::MouseButtons held, int x, int y)
 {
     if (Busy)
         return;
-    if (MenuForm->BTNPEN->Down() && shift.testFlag(ssLeft)) {
+    if (MenuForm->BTNPEN->Down() && held.testFlag(Qt::LeftButton)) {
         Crayon::continueStroke(picture(), QPoint(x, y));
         LastX = x;
         LastY = y;
     }
-    if (MenuForm->BtnGun->Down() && shift.testFlag(ssLeft)) {
+    if (MenuForm->BtnGun->Down() && held.testFlag(Qt::LeftButton)) {
         gun.FireGun(picture(), programSounds(), x, y);
         if (!letEventsRun())
             return;
     }
 }
 
-void TFrmDeskTop::ImageDeskTopMouseUp(Qt::MouseButton button, TShiftState, int x, int y)
+void TFrmDeskTop::ImageDeskTopMouseUp(Qt::MouseButton button, Qt::MouseButtons, int x, int y)
 {
     if (Busy)
         return;

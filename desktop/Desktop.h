@@ -3,7 +3,6 @@
 #include "Bomb.h"
 #include "Gun.h"
 #include "platform/Screen.h"
-#include "platform/ShiftState.h"
 #include "platform/TImage.h"
 
 #include <QWidget>
@@ -18,9 +17,6 @@ class TFrmDeskTop;
 extern TFrmDeskTop* FrmDeskTop;
 // True while an explosion or a poison run holds the surface.
 extern bool Busy;
-
-// The slot of the application's cursor table that holds the current tool's cursor.
-inline constexpr int ToolCursorSlot = 3;
 
 // The borderless window over the work area that stands in for the desktop.
 class TFrmDeskTop : public QWidget {
@@ -46,14 +42,14 @@ public:
     // The desktop picture that the tools draw on.
     Canvas& picture() { return ImageDeskTop->canvas(); }
 
-    // Puts the named tool cursor into the tool slot and shows it over the
-    // surface; a name that does not load leaves the slot empty and the arrow.
+    // Shows the named tool cursor over the surface; a name that does not
+    // load shows the arrow.
     void SelectToolCursor(const QString& name);
 
     // The pointer on the picture, routed to whichever tool button is down.
-    void ImageDeskTopMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
-    void ImageDeskTopMouseMove(TShiftState shift, int x, int y);
-    void ImageDeskTopMouseUp(Qt::MouseButton button, TShiftState shift, int x, int y);
+    void ImageDeskTopMouseDown(Qt::MouseButton button, Qt::MouseButtons held, int x, int y);
+    void ImageDeskTopMouseMove(Qt::MouseButtons held, int x, int y);
+    void ImageDeskTopMouseUp(Qt::MouseButton button, Qt::MouseButtons held, int x, int y);
 
     // Hides the surface and deletes it, but not before every operation that
     // is letting events run on it has come back out.

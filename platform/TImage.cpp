@@ -64,7 +64,7 @@ void TImage::paintEvent(QPaintEvent* event)
 void TImage::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    emit MouseDown(event->button(), shiftStateOf(*event), at.x(), at.y());
+    emit MouseDown(event->button(), event->buttons(), at.x(), at.y());
 }
 
 // The second press of a double click is a press like any other.
@@ -76,11 +76,11 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* event)
 void TImage::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    emit MouseMove(shiftStateOf(*event), at.x(), at.y());
+    emit MouseMove(event->buttons(), at.x(), at.y());
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    emit MouseUp(event->button(), shiftStateOf(*event), at.x(), at.y());
+    emit MouseUp(event->button(), event->buttons(), at.x(), at.y());
 }

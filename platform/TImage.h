@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Canvas.h"
-#include "ShiftState.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -25,9 +24,10 @@ public:
     Canvas& canvas();
 
 signals:
-    void MouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
-    void MouseMove(TShiftState shift, int x, int y);
-    void MouseUp(Qt::MouseButton button, TShiftState shift, int x, int y);
+    // `held`: the buttons down after the event.
+    void MouseDown(Qt::MouseButton button, Qt::MouseButtons held, int x, int y);
+    void MouseMove(Qt::MouseButtons held, int x, int y);
+    void MouseUp(Qt::MouseButton button, Qt::MouseButtons held, int x, int y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,7 +2,6 @@
 
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
-#include "platform/CursorTable.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -22,7 +21,6 @@ public:
             white.fill(Qt::white);
             return ScreenRead { white, {} };
         });
-        CursorTable::set(ToolCursorSlot, std::nullopt);
         palette = std::make_unique<TMenuForm>();
         palette->show();
         palette->BTNLoadClick();

@@ -11,7 +11,6 @@
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
 #include "palette/PenDialog.h"
-#include "platform/CursorTable.h"
 #include "platform/Random.h"
 #include "platform/TSpeedButton.h"
 #include "sound/Sound.h"
@@ -259,8 +258,6 @@ private:
             expect(!m_surface, "the surface outlived the end command");
             m_palette.reset();
         }
-        // As in a program started afresh.
-        CursorTable::set(ToolCursorSlot, std::nullopt);
         m_palette = std::make_unique<TMenuForm>();
         QObject::connect(m_palette.get(), &TMenuForm::closed, m_palette.get(), [this] { m_ended = true; });
         m_palette->show();
@@ -278,10 +275,8 @@ private:
                 down.push_back(tool);
         expect(down.size() <= 1, "more than one tool is down");
         if (!down.empty()) {
-            expect(sameCursor(CursorTable::get(ToolCursorSlot), m_toolCursors[down.front()]),
-                "the tool cursor slot does not hold the cursor of the tool that is down");
-            expect(FrmDeskTop && sameCursor(FrmDeskTop->cursor(), CursorTable::get(ToolCursorSlot)),
-                "the surface does not show the tool cursor");
+            expect(FrmDeskTop && sameCursor(FrmDeskTop->cursor(), m_toolCursors[down.front()]),
+                "the surface does not show the cursor of the tool that is down");
         }
         if (!FrmDeskTop) {
             expect(!m_palette->PanelTools->isVisible(), "the tools are offered before the first copy");

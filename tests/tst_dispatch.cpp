@@ -141,7 +141,7 @@ private slots:
         RecordedSounds recorded;
         choose(*play.palette, "gun");
         const QImage before = play.picture().image();
-        FrmDeskTop->ImageDeskTopMouseMove(ssRight, 40, 40);
+        FrmDeskTop->ImageDeskTopMouseMove(Qt::RightButton, 40, 40);
         FrmDeskTop->ImageDeskTopMouseMove({}, 40, 40);
         QCOMPARE(recorded.calls, QStringList());
         QCOMPARE(play.picture().image(), before);

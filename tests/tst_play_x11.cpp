@@ -101,22 +101,21 @@ private slots:
         QCOMPARE(play.picture().image().pixel(start + QPoint(0, -20)), qRgb(255, 255, 255));
     }
 
-    void doubleClickIsTwoPressesTheSecondMarked()
+    // The second press of a double click is a press like any other: two
+    // hammer blows.
+    void doubleClickIsTwoPresses()
     {
+        RecordedSounds sounds;
         PlayFixture play;
         QVERIFY(QTest::qWaitForWindowExposed(FrmDeskTop));
         QTRY_VERIFY(settled(FrmDeskTop));
-        QList<TShiftState> presses;
-        connect(FrmDeskTop->ImageDeskTop, &TImage::MouseDown, this,
-            [&](Qt::MouseButton, TShiftState shift, int, int) { presses << shift; });
+        QTest::mouseClick(play.palette->BTNHammer, Qt::LeftButton);
+        sounds.calls.clear();
 
         QCOMPARE(moveTo(FrmDeskTop->ImageDeskTop->mapToGlobal(QPoint(300, 300))), 0);
         QCOMPARE(xdotool({ "click", "--repeat", "2", "--delay", "60", "1" }), 0);
 
-        QTRY_COMPARE(presses.size(), 2);
-        QVERIFY(!presses[0].testFlag(ssDouble));
-        QVERIFY(presses[1].testFlag(ssDouble));
-        QVERIFY(presses[1].testFlag(ssLeft));
+        QTRY_COMPARE(sounds.calls, (QStringList { "once crash.wav", "once crash.wav" }));
     }
 
     // Each tool chosen and used with real input: the screen over the surface

@@ -1,7 +1,6 @@
 #include "PlayFixture.h"
 
 #include "assets/Pictures.h"
-#include "platform/CursorTable.h"
 #include "platform/TSpeedButton.h"
 
 #include <QSignalSpy>
@@ -101,7 +100,6 @@ private slots:
         QCOMPARE(downButtons.join(' '), down);
         QCOMPARE(shownCursor(), cursor);
         QCOMPARE(handled, handlersRun);
-        QCOMPARE(CursorTable::holds(ToolCursorSlot), cursor != "arrow");
     }
 
     void pictureKeepsNoCursorOfItsOwn()
@@ -112,12 +110,11 @@ private slots:
         QVERIFY(sameCursor(FrmDeskTop->ImageDeskTop->cursor(), FrmDeskTop->cursor()));
     }
 
-    void cursorThatDoesNotLoadLeavesTheSlotEmptyAndTheArrow()
+    void cursorThatDoesNotLoadLeavesTheArrow()
     {
         PlayFixture play;
         QTest::mouseClick(play.palette->BTNBomb, Qt::LeftButton);
         FrmDeskTop->SelectToolCursor(QStringLiteral("SWORD"));
-        QVERIFY(!CursorTable::holds(ToolCursorSlot));
         QCOMPARE(shownCursor(), QStringLiteral("arrow"));
     }
 };
