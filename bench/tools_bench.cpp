@@ -124,7 +124,7 @@ void bomb(TMenuForm& palette)
         while (Busy) {
             QElapsedTimer timer;
             timer.start();
-            FrmDeskTop->bomb.TimerBombTimer(FrmDeskTop->ImageDeskTop->canvas());
+            FrmDeskTop->bomb.TimerBombTimer(FrmDeskTop->tools());
             QCoreApplication::processEvents();
             ticks.push_back(timer.nsecsElapsed() / 1e3);
         }

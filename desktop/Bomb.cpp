@@ -1,6 +1,5 @@
 #include "Bomb.h"
 
-#include "Desktop.h"
 #include "assets/Pictures.h"
 
 void Bomb::LoadBombFrames()
@@ -14,12 +13,13 @@ void Bomb::LoadBombFrames()
     TimerBomb.Tag = 0;
 }
 
-void Bomb::ExplodeBomb(Canvas& picture, Sounds& sounds, int x, int y)
+void Bomb::ExplodeBomb(const ToolContext& tool, QPoint at)
 {
-    Busy = true;
-    BombX = x;
-    BombY = y;
-    sounds.PlayOnce(QStringLiteral("bomb.wav"));
+    Canvas& picture = tool.picture;
+    tool.setBusy(true);
+    BombX = at.x();
+    BombY = at.y();
+    tool.sounds.PlayOnce(QStringLiteral("bomb.wav"));
     // What lies under the explosion; past the picture's edge it stays white.
     Canvas background(ImgListBomb.imageSize());
     background.CopyRect(background.image().rect(), picture, area());
@@ -33,8 +33,9 @@ void Bomb::ExplodeBomb(Canvas& picture, Sounds& sounds, int x, int y)
     TimerBomb.setEnabled(true);
 }
 
-void Bomb::TimerBombTimer(Canvas& picture)
+void Bomb::TimerBombTimer(const ToolContext& tool)
 {
+    Canvas& picture = tool.picture;
     const int n = TimerBomb.Tag + 1;
     TimerBomb.Tag = n;
     if (n < ImgListBomb.Count()) {
@@ -48,6 +49,6 @@ void Bomb::TimerBombTimer(Canvas& picture)
     } else {
         TimerBomb.Tag = 0;
         TimerBomb.setEnabled(false);
-        Busy = false;
+        tool.setBusy(false);
     }
 }

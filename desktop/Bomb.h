@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/Canvas.h"
+#include "ToolContext.h"
 #include "platform/ImageList.h"
 #include "platform/TTimer.h"
-#include "sound/Sound.h"
 
 // The bomb: an eight-frame explosion whose top-left corner is the press
 // point, clocked by its own timer, leaving a scorch. Each frame is ANDed over
@@ -16,8 +15,8 @@ public:
     // The frames "BM0", "BM1", … up to the first name that does not load.
     void LoadBombFrames();
 
-    void ExplodeBomb(Canvas& picture, Sounds& sounds, int x, int y);
-    void TimerBombTimer(Canvas& picture);
+    void ExplodeBomb(const ToolContext& tool, QPoint at);
+    void TimerBombTimer(const ToolContext& tool);
 
     ImageList ImgListBomb { QSize(32, 32) };
     TTimer TimerBomb { FrameIntervalMs };

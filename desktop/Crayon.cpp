@@ -2,16 +2,16 @@
 
 namespace Crayon {
 
-void beginStroke(Canvas& canvas, int width, TColor color, QPoint at)
+void beginStroke(const ToolContext& tool, int width, TColor color, QPoint at)
 {
-    canvas.Pen.Width = width;
-    canvas.Pen.Color = color;
-    canvas.MoveTo(at.x(), at.y());
+    tool.picture.Pen.Width = width;
+    tool.picture.Pen.Color = color;
+    tool.picture.MoveTo(at.x(), at.y());
 }
 
-void continueStroke(Canvas& canvas, QPoint to)
+void continueStroke(const ToolContext& tool, QPoint to)
 {
-    canvas.LineTo(to.x(), to.y());
+    tool.picture.LineTo(to.x(), to.y());
 }
 
 } // namespace Crayon

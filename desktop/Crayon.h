@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Canvas.h"
+#include "ToolContext.h"
 
 #include <QPoint>
 
@@ -10,9 +10,9 @@ namespace Crayon {
 
 // Takes up the crayon's current width and colour and puts the pen down at
 // `at`; nothing is drawn yet.
-void beginStroke(Canvas& canvas, int width, TColor color, QPoint at);
+void beginStroke(const ToolContext& tool, int width, TColor color, QPoint at);
 
 // One straight segment from where the pen is to `to`.
-void continueStroke(Canvas& canvas, QPoint to);
+void continueStroke(const ToolContext& tool, QPoint to);
 
 } // namespace Crayon

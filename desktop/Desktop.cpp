@@ -55,10 +55,21 @@ TFrmDeskTop::TFrmDeskTop()
     connect(ImageDeskTop, &TImage::MouseDown, this, &TFrmDeskTop::ImageDeskTopMouseDown);
     connect(ImageDeskTop, &TImage::MouseMove, this, &TFrmDeskTop::ImageDeskTopMouseMove);
     connect(ImageDeskTop, &TImage::MouseUp, this, &TFrmDeskTop::ImageDeskTopMouseUp);
-    connect(&bomb.TimerBomb, &QTimer::timeout, this, [this] { bomb.TimerBombTimer(picture()); });
+    connect(&bomb.TimerBomb, &QTimer::timeout, this, [this] { bomb.TimerBombTimer(tools()); });
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TFrmDeskTop::followScreen);
     followScreen(QGuiApplication::primaryScreen());
     FormCreate();
+}
+
+ToolContext TFrmDeskTop::tools()
+{
+    return {
+        picture(),
+        programSounds(),
+        [this] { return ImageDeskTop->size(); },
+        [this] { return letEventsRun(); },
+        [](bool busy) { Busy = busy; },
+    };
 }
 
 void TFrmDeskTop::FormCreate()
@@ -120,24 +131,19 @@ void TFrmDeskTop::ImageDeskTopMouseDown(Qt::MouseButton button, Qt::MouseButtons
     // Each check reads the buttons afresh: the hammer and the gas let events
     // run, so a tool chosen meanwhile is seen by the checks after them.
     const bool left = button == Qt::LeftButton;
+    const QPoint at(LastX, LastY);
     if (MenuForm->BTNPEN->Down() && left)
-        Crayon::beginStroke(picture(), MenuForm->PenWidth, MenuForm->PenColor, QPoint(LastX, LastY));
+        Crayon::beginStroke(tools(), MenuForm->PenWidth, MenuForm->PenColor, at);
     if (MenuForm->BTNBomb->Down() && left)
-        bomb.ExplodeBomb(picture(), programSounds(), LastX, LastY);
+        bomb.ExplodeBomb(tools(), at);
     if (MenuForm->BTNKnife->Down() && left)
-        picture().MoveTo(LastX, LastY);
-    if (MenuForm->BTNHammer->Down() && left) {
-        if (!Hammer::HammerBlow(picture(), programSounds(), LastX, LastY, [this] { return letEventsRun(); }))
-            return;
-    }
-    if (MenuForm->Btnpoison->Down() && left) {
-        const Poison::Run run { MenuForm->PoisonColor, [this] { return ImageDeskTop->size(); },
-            [this] { return letEventsRun(); } };
-        if (!Poison::SpreadPoison(picture(), programSounds(), run))
-            return;
-    }
+        Knife::press(tools(), at);
+    if (MenuForm->BTNHammer->Down() && left && !Hammer::HammerBlow(tools(), at))
+        return;
+    if (MenuForm->Btnpoison->Down() && left && !Poison::SpreadPoison(tools(), MenuForm->PoisonColor))
+        return;
     if (MenuForm->BtnGun->Down() && left)
-        gun.FireGun(picture(), programSounds(), LastX, LastY);
+        gun.FireGun(tools(), at);
 }
 
 void TFrmDeskTop::ImageDeskTopMouseMove(Qt::MouseButtons held, int x, int y)
@@ -145,15 +151,12 @@ void TFrmDeskTop::ImageDeskTopMouseMove(Qt::MouseButtons held, int x, int y)
     if (Busy)
         return;
     if (MenuForm->BTNPEN->Down() && held.testFlag(Qt::LeftButton)) {
-        Crayon::continueStroke(picture(), QPoint(x, y));
+        Crayon::continueStroke(tools(), QPoint(x, y));
         LastX = x;
         LastY = y;
     }
-    if (MenuForm->BtnGun->Down() && held.testFlag(Qt::LeftButton)) {
-        gun.FireGun(picture(), programSounds(), x, y);
-        if (!letEventsRun())
-            return;
-    }
+    if (MenuForm->BtnGun->Down() && held.testFlag(Qt::LeftButton) && !gun.FireGunAlongDrag(tools(), QPoint(x, y)))
+        return;
 }
 
 void TFrmDeskTop::ImageDeskTopMouseUp(Qt::MouseButton button, Qt::MouseButtons, int x, int y)
@@ -161,7 +164,7 @@ void TFrmDeskTop::ImageDeskTopMouseUp(Qt::MouseButton button, Qt::MouseButtons, 
     if (Busy)
         return;
     if (MenuForm->BTNKnife->Down() && button == Qt::LeftButton)
-        Knife::cut(picture(), programSounds(), QPoint(LastX, LastY), QPoint(x, y));
+        Knife::cut(tools(), QPoint(LastX, LastY), QPoint(x, y));
 }
 
 void TFrmDeskTop::release()

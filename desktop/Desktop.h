@@ -2,6 +2,7 @@
 
 #include "Bomb.h"
 #include "Gun.h"
+#include "ToolContext.h"
 #include "platform/Screen.h"
 #include "platform/TImage.h"
 
@@ -31,7 +32,7 @@ public:
     // The explosion with its frames and timer, and the gun with its rate limit.
     Bomb bomb;
     Gun gun;
-    // Where the last press on the picture was.
+    // Where the last press on the picture was, or where the crayon has got to.
     int LastX = 0;
     int LastY = 0;
 
@@ -41,6 +42,9 @@ public:
 
     // The desktop picture that the tools draw on.
     Canvas& picture() { return ImageDeskTop->canvas(); }
+    // What the tools reach the surface through; the only way they hold it
+    // busy.
+    ToolContext tools();
 
     // Shows the named tool cursor over the surface; a name that does not
     // load shows the arrow.

@@ -5,18 +5,25 @@ const QList<QPoint> Gun::Hole = {
     { 0, -7 }, { -4, -10 }, { -5, -4 }, { -10, -3 }, { -6, 1 }, { -8, 6 }, { -3, 5 },
 };
 
-void Gun::FireGun(Canvas& picture, Sounds& sounds, int x, int y)
+void Gun::FireGun(const ToolContext& tool, QPoint at)
 {
     if (TimerGun.Enabled())
         return;
-    sounds.PlayOnce(QStringLiteral("gun.wav"));
+    Canvas& picture = tool.picture;
+    tool.sounds.PlayOnce(QStringLiteral("gun.wav"));
     picture.Pen.Color = clBlack;
     picture.Pen.Width = 1;
     picture.Brush.Color = clBlack;
     picture.Brush.Style = BrushStyle::Solid;
     QList<QPoint> hole = Hole;
     for (QPoint& point : hole)
-        point += QPoint(x, y);
+        point += at;
     picture.Polygon(hole);
     TimerGun.setEnabled(true);
+}
+
+bool Gun::FireGunAlongDrag(const ToolContext& tool, QPoint at)
+{
+    FireGun(tool, at);
+    return tool.letEventsRun();
 }

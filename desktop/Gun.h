@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/Canvas.h"
+#include "ToolContext.h"
 #include "platform/TTimer.h"
-#include "sound/Sound.h"
 
 #include <QList>
 #include <QPoint>
@@ -18,7 +17,11 @@ public:
 
     Gun() { TimerGun.setSingleShot(true); }
 
-    void FireGun(Canvas& picture, Sounds& sounds, int x, int y);
+    void FireGun(const ToolContext& tool, QPoint at);
+    // A shot where a drag has got to, then events are let run, so that a
+    // long drag does not hold everything else up. False when the surface went
+    // away meanwhile.
+    bool FireGunAlongDrag(const ToolContext& tool, QPoint at);
 
     TTimer TimerGun { RearmIntervalMs };
 };

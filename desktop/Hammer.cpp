@@ -8,9 +8,12 @@
 
 namespace Hammer {
 
-bool HammerBlow(Canvas& picture, Sounds& sounds, int x0, int y0, const LetEventsRun& letEventsRun)
+bool HammerBlow(const ToolContext& tool, QPoint at)
 {
-    sounds.PlayOnce(QStringLiteral("crash.wav"));
+    Canvas& picture = tool.picture;
+    const int x0 = at.x();
+    const int y0 = at.y();
+    tool.sounds.PlayOnce(QStringLiteral("crash.wav"));
     // The pen is set once: a colour or width chosen while the blow lets
     // events run applies to the cracks still to come.
     picture.Pen.Width = 1;
@@ -34,7 +37,7 @@ bool HammerBlow(Canvas& picture, Sounds& sounds, int x0, int y0, const LetEvents
             picture.LineTo(x, y);
         }
         picture.LineTo(endX, endY);
-        if (!letEventsRun())
+        if (!tool.letEventsRun())
             return false;
     }
     return true;

@@ -1,19 +1,15 @@
 #pragma once
 
-#include "platform/Canvas.h"
-#include "sound/Sound.h"
+#include "ToolContext.h"
 
-#include <functional>
+#include <QPoint>
 
 // A hammer blow: four to ten thin black jagged cracks from the press point,
-// each ending 100 pixels away in a random direction, drawn crack by crack.
+// each ending 100 pixels away in a random direction, drawn crack by crack,
+// with events let run between cracks.
 namespace Hammer {
 
-// Lets pending events run between cracks; false when the picture's window
-// went away meanwhile, which ends the blow at once.
-using LetEventsRun = std::function<bool()>;
-
-// False when the blow was cut short because the window went away.
-bool HammerBlow(Canvas& picture, Sounds& sounds, int x0, int y0, const LetEventsRun& letEventsRun);
+// False when the blow was cut short because the surface went away.
+bool HammerBlow(const ToolContext& tool, QPoint at);
 
 } // namespace Hammer

@@ -2,9 +2,15 @@
 
 namespace Knife {
 
-void cut(Canvas& canvas, Sounds& sounds, QPoint from, QPoint to)
+void press(const ToolContext& tool, QPoint at)
 {
-    sounds.PlayOnce(QStringLiteral("knife.wav"));
+    tool.picture.MoveTo(at.x(), at.y());
+}
+
+void cut(const ToolContext& tool, QPoint from, QPoint to)
+{
+    Canvas& canvas = tool.picture;
+    tool.sounds.PlayOnce(QStringLiteral("knife.wav"));
     canvas.Pen.Width = 1;
     canvas.Pen.Color = clRed;
     canvas.Brush.Color = clBlack;

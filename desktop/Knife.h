@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/Canvas.h"
-#include "sound/Sound.h"
+#include "ToolContext.h"
 
 #include <QPoint>
 
@@ -10,6 +9,8 @@
 // counter-clockwise from the press point.
 namespace Knife {
 
-void cut(Canvas& canvas, Sounds& sounds, QPoint from, QPoint to);
+// The press: the pen goes down where the cut starts.
+void press(const ToolContext& tool, QPoint at);
+void cut(const ToolContext& tool, QPoint from, QPoint to);
 
 } // namespace Knife

@@ -1,6 +1,5 @@
 #include "Poison.h"
 
-#include "Desktop.h"
 #include "platform/Random.h"
 
 namespace Poison {
@@ -12,31 +11,32 @@ constexpr int StrokesBetweenEvents = 500;
 
 } // namespace
 
-bool SpreadPoison(Canvas& picture, Sounds& sounds, const Run& run)
+bool SpreadPoison(const ToolContext& tool, const TColor& color)
 {
-    Busy = true;
-    sounds.PlayRepeating(QStringLiteral("poison.wav"));
+    Canvas& picture = tool.picture;
+    tool.setBusy(true);
+    tool.sounds.PlayRepeating(QStringLiteral("poison.wav"));
     // Set once: colour or width chosen during the run act on the strokes
     // still to come.
-    picture.Pen.Color = run.poisonColor;
+    picture.Pen.Color = color;
     picture.Pen.Width = 10;
-    const int strokes = run.area().width() * StrokesPerColumn;
+    const int strokes = tool.viewSize().width() * StrokesPerColumn;
     for (int k = 0; k <= strokes; ++k) {
-        const int x = NextRandom(run.area().width());
-        const int y = NextRandom(run.area().height());
+        const int x = NextRandom(tool.viewSize().width());
+        const int y = NextRandom(tool.viewSize().height());
         picture.MoveTo(x, y);
         picture.LineTo(x + 3, y + 3);
-        if (k % StrokesBetweenEvents == 0 && !run.letEventsRun()) {
-            sounds.Stop();
-            Busy = false;
+        if (k % StrokesBetweenEvents == 0 && !tool.letEventsRun()) {
+            tool.sounds.Stop();
+            tool.setBusy(false);
             return false;
         }
     }
     picture.Brush.Style = BrushStyle::Solid;
-    picture.Brush.Color = run.poisonColor;
-    picture.FillRect(QRect(QPoint(0, 0), run.area()));
-    sounds.Stop();
-    Busy = false;
+    picture.Brush.Color = color;
+    picture.FillRect(QRect(QPoint(0, 0), tool.viewSize()));
+    tool.sounds.Stop();
+    tool.setBusy(false);
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include "BareTool.h"
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
 
@@ -93,8 +94,9 @@ QString firstDifference(const QImage& actual, const QImage& expected)
 void explodeAndCheckEveryStep(Bomb& bomb, Canvas& picture, Sounds& sounds, QPoint at)
 {
     const QImage background = picture.image().copy();
-    bomb.ExplodeBomb(picture, sounds, at.x(), at.y());
-    QVERIFY(Busy);
+    BareTool tool(picture, sounds);
+    bomb.ExplodeBomb(tool.context, at);
+    QVERIFY(tool.busy);
     QCOMPARE(bomb.BombX, at.x());
     QCOMPARE(bomb.BombY, at.y());
     QCOMPARE(bomb.TimerBomb.Tag, 1);
@@ -102,17 +104,17 @@ void explodeAndCheckEveryStep(Bomb& bomb, Canvas& picture, Sounds& sounds, QPoin
     COMPARE_PICTURE(picture.image(), burning(background, 1, at));
 
     for (int n = 2; n < FrameCount; ++n) {
-        bomb.TimerBombTimer(picture);
+        bomb.TimerBombTimer(tool.context);
         QCOMPARE(bomb.TimerBomb.Tag, n);
         QVERIFY(bomb.TimerBomb.Enabled());
-        QVERIFY(Busy);
+        QVERIFY(tool.busy);
         COMPARE_PICTURE(picture.image(), burning(background, n, at));
     }
 
-    bomb.TimerBombTimer(picture);
+    bomb.TimerBombTimer(tool.context);
     QCOMPARE(bomb.TimerBomb.Tag, 0);
     QVERIFY(!bomb.TimerBomb.Enabled());
-    QVERIFY(!Busy);
+    QVERIFY(!tool.busy);
     // The last frame stays as the scorch.
     COMPARE_PICTURE(picture.image(), burning(background, FrameCount - 1, at));
 }
@@ -210,10 +212,10 @@ private slots:
         QTest::mouseRelease(surface, Qt::LeftButton, {}, at);
 
         for (int n = 2; n < FrameCount; ++n) {
-            bomb.TimerBombTimer(play.picture());
+            bomb.TimerBombTimer(FrmDeskTop->tools());
             COMPARE_PICTURE(play.picture().image(), burning(before, n, at));
         }
-        bomb.TimerBombTimer(play.picture());
+        bomb.TimerBombTimer(FrmDeskTop->tools());
         QVERIFY(!Busy);
         QVERIFY(!bomb.TimerBomb.Enabled());
         COMPARE_PICTURE(play.picture().image(), burning(before, FrameCount - 1, at));
@@ -285,7 +287,7 @@ private slots:
         COMPARE_PICTURE(play.picture().image(), during);
 
         for (int n = 2; n <= FrameCount; ++n)
-            bomb.TimerBombTimer(play.picture());
+            bomb.TimerBombTimer(FrmDeskTop->tools());
         QVERIFY(!Busy);
         // Once it is over, the same copy goes through.
         play.palette->BTNLoadClick();

@@ -1,5 +1,7 @@
+#include "BareTool.h"
 #include "Pixels.h"
 #include "PlayFixture.h"
+#include "RecordedSounds.h"
 
 #include "desktop/Crayon.h"
 #include "platform/TSpeedButton.h"
@@ -55,8 +57,10 @@ private slots:
         QFETCH(int, minPixels);
         QFETCH(int, maxPixels);
         Canvas canvas(QSize(40, 30));
-        Crayon::beginStroke(canvas, width, clRed, QPoint(10, 15));
-        Crayon::continueStroke(canvas, QPoint(30, 15));
+        RecordedSounds sounds;
+        BareTool tool(canvas, sounds);
+        Crayon::beginStroke(tool.context, width, clRed, QPoint(10, 15));
+        Crayon::continueStroke(tool.context, QPoint(30, 15));
 
         const int red = countOf(canvas.image(), Red);
         QVERIFY2(red >= minPixels && red <= maxPixels, qPrintable(QString::number(red)));
@@ -68,8 +72,10 @@ private slots:
     void wideStrokeHasRoundEnds()
     {
         Canvas canvas(QSize(40, 30));
-        Crayon::beginStroke(canvas, 9, clRed, QPoint(10, 15));
-        Crayon::continueStroke(canvas, QPoint(30, 15));
+        RecordedSounds sounds;
+        BareTool tool(canvas, sounds);
+        Crayon::beginStroke(tool.context, 9, clRed, QPoint(10, 15));
+        Crayon::continueStroke(tool.context, QPoint(30, 15));
         const QImage& image = canvas.image();
         // Past the ends by most of the radius on the axis, but not in the
         // corners a square end would fill.

@@ -1,3 +1,4 @@
+#include "BareTool.h"
 #include "Pixels.h"
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
@@ -118,10 +119,12 @@ struct RecordedBlow {
     {
         picture.Pen.Color = clRed;
         picture.Pen.Width = 7;
-        result = Hammer::HammerBlow(picture, sounds, press.x(), press.y(), [&] {
+        BareTool tool(picture, sounds);
+        tool.letEventsRun = [&] {
             afterCrack << picture.image();
             return int(afterCrack.size()) != stopAtCall;
-        });
+        };
+        result = Hammer::HammerBlow(tool.context, press);
     }
 
     Canvas picture;
@@ -384,11 +387,13 @@ private slots:
         Canvas picture(QSize(300, 300));
         RecordedSounds sounds;
         int calls = 0;
-        QVERIFY(Hammer::HammerBlow(picture, sounds, press.x(), press.y(), [&] {
+        BareTool tool(picture, sounds);
+        tool.letEventsRun = [&] {
             if (++calls == 1)
                 picture.Pen.Color = clRed;
             return true;
-        }));
+        };
+        QVERIFY(Hammer::HammerBlow(tool.context, press));
         const QList<Crack> cracks = predictBlow(0, 45296789, press);
         QCOMPARE(picture.image().pixel(cracks[0].end), Black);
         for (int i = 1; i < cracks.size(); ++i)
@@ -433,20 +438,20 @@ private slots:
         TColor poisonColor = clWhite;
         PoisonCalls seen;
         Random::setSeed(777);
-        Busy = false;
-        const Poison::Run run { poisonColor, [&] { return picture.size(); }, [&] {
-                                   ++seen.count;
-                                   seen.alwaysBusy = seen.alwaysBusy && Busy;
-                                   return true;
-                               } };
+        BareTool tool(picture, sounds);
+        tool.letEventsRun = [&] {
+            ++seen.count;
+            seen.alwaysBusy = seen.alwaysBusy && tool.busy;
+            return true;
+        };
 
-        QVERIFY(Poison::SpreadPoison(picture, sounds, run));
+        QVERIFY(Poison::SpreadPoison(tool.context, poisonColor));
 
         QVERIFY(allOf(picture.image(), White));
         QCOMPARE(sounds.calls, (QStringList { "repeat poison.wav", "stop" }));
         QCOMPARE(seen.count, calls);
         QVERIFY(seen.alwaysBusy);
-        QVERIFY(!Busy);
+        QVERIFY(!tool.busy);
         QCOMPARE(picture.Pen.Width, 10);
         QCOMPARE(picture.Pen.Color, clWhite);
         // Two draws for every stroke.
@@ -463,16 +468,17 @@ private slots:
         RecordedSounds sounds;
         TColor poisonColor = clWhite;
         int calls = 0;
-        const Poison::Run run { poisonColor, [&] { return picture.size(); }, [&] {
-                                   // As the palette's colour and width dialogs do.
-                                   if (++calls == 2) {
-                                       poisonColor = clRed;
-                                       picture.Pen.Color = clRed;
-                                       picture.Pen.Width = 3;
-                                   }
-                                   return true;
-                               } };
-        QVERIFY(Poison::SpreadPoison(picture, sounds, run));
+        BareTool tool(picture, sounds);
+        tool.letEventsRun = [&] {
+            // As the palette's colour and width dialogs do.
+            if (++calls == 2) {
+                poisonColor = clRed;
+                picture.Pen.Color = clRed;
+                picture.Pen.Width = 3;
+            }
+            return true;
+        };
+        QVERIFY(Poison::SpreadPoison(tool.context, poisonColor));
         QVERIFY(allOf(picture.image(), Red));
         QCOMPARE(picture.Brush.Color, clRed);
     }
@@ -485,13 +491,14 @@ private slots:
         RecordedSounds sounds;
         const TColor poisonColor = clWhite;
         PoisonCalls seen;
-        const Poison::Run run { poisonColor, [&] { return picture.size(); }, [&] {
-                                   seen.pictures << picture.image();
-                                   if (++seen.count == 1)
-                                       picture.Pen.Color = clBlue;
-                                   return true;
-                               } };
-        QVERIFY(Poison::SpreadPoison(picture, sounds, run));
+        BareTool tool(picture, sounds);
+        tool.letEventsRun = [&] {
+            seen.pictures << picture.image();
+            if (++seen.count == 1)
+                picture.Pen.Color = clBlue;
+            return true;
+        };
+        QVERIFY(Poison::SpreadPoison(tool.context, poisonColor));
         QCOMPARE(seen.count, 4);
         // The first stroke is in the poison colour, the next 500 in the crayon's.
         QVERIFY(countOf(seen.pictures[0], White) > 0);
@@ -509,14 +516,16 @@ private slots:
         const TColor poisonColor = clWhite;
         QSize area = picture.size();
         QImage afterFirstStroke;
-        const Poison::Run run { poisonColor, [&] { return area; }, [&] {
-                                   if (afterFirstStroke.isNull()) {
-                                       afterFirstStroke = picture.image();
-                                       area = QSize(10, 8);
-                                   }
-                                   return true;
-                               } };
-        QVERIFY(Poison::SpreadPoison(picture, sounds, run));
+        BareTool tool(picture, sounds);
+        tool.context.viewSize = [&] { return area; };
+        tool.letEventsRun = [&] {
+            if (afterFirstStroke.isNull()) {
+                afterFirstStroke = picture.image();
+                area = QSize(10, 8);
+            }
+            return true;
+        };
+        QVERIFY(Poison::SpreadPoison(tool.context, poisonColor));
         const QImage& image = picture.image();
         // Strokes start within 10 × 8 and reach 3 + 5 further at most.
         for (int y = 0; y < image.height(); ++y) {
@@ -547,11 +556,12 @@ private slots:
         const TColor poisonColor = clWhite;
         int calls = 0;
         Random::setSeed(4242);
-        const Poison::Run run { poisonColor, [&] { return picture.size(); }, [&] { return ++calls != stopAtCall; } };
-        QVERIFY(!Poison::SpreadPoison(picture, sounds, run));
+        BareTool tool(picture, sounds);
+        tool.letEventsRun = [&] { return ++calls != stopAtCall; };
+        QVERIFY(!Poison::SpreadPoison(tool.context, poisonColor));
         QCOMPARE(calls, stopAtCall);
         QCOMPARE(sounds.calls, (QStringList { "repeat poison.wav", "stop" }));
-        QVERIFY(!Busy);
+        QVERIFY(!tool.busy);
         QVERIFY(countOf(picture.image(), Black) > 0);
         QVERIFY(countOf(picture.image(), White) > 0);
         Lcg random { 4242 };

@@ -1,3 +1,4 @@
+#include "BareTool.h"
 #include "Pixels.h"
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
@@ -127,7 +128,7 @@ private slots:
         canvas.Brush.Style = BrushStyle::Clear;
         const QImage before = canvas.image().copy();
 
-        Knife::cut(canvas, sounds, from, to);
+        Knife::cut(BareTool(canvas, sounds).context, from, to);
         const QImage& image = canvas.image();
         QCOMPARE(sounds.calls, QStringList { "once knife.wav" });
         QCOMPARE(image.pixel(blackAt), Black);
@@ -161,8 +162,8 @@ private slots:
         RecordedSounds sounds;
         Canvas forth(QSize(120, 100));
         Canvas back(QSize(120, 100));
-        Knife::cut(forth, sounds, from, to);
-        Knife::cut(back, sounds, to, from);
+        Knife::cut(BareTool(forth, sounds).context, from, to);
+        Knife::cut(BareTool(back, sounds).context, to, from);
 
         // Away from the outline and the chord, every pixel of the ellipse
         // is black in exactly one of the two.
@@ -203,7 +204,7 @@ private slots:
         QFETCH(QPoint, to);
         RecordedSounds sounds;
         Canvas canvas(QSize(120, 100));
-        Knife::cut(canvas, sounds, from, to);
+        Knife::cut(BareTool(canvas, sounds).context, from, to);
         QCOMPARE(sounds.calls, QStringList { "once knife.wav" });
 
         const QImage& image = canvas.image();
@@ -248,7 +249,7 @@ private slots:
         picture.Brush.Style = BrushStyle::Clear;
         const QImage before = picture.image().copy();
 
-        gun.FireGun(picture, sounds, at.x(), at.y());
+        gun.FireGun(BareTool(picture, sounds).context, at);
         QCOMPARE(sounds.calls, QStringList { "once gun.wav" });
         QVERIFY(gun.TimerGun.Enabled());
 
@@ -298,10 +299,11 @@ private slots:
         Gun gun;
         Canvas picture(QSize(64, 48));
         paintPattern(picture);
-        gun.FireGun(picture, sounds, 20, 20);
+        BareTool tool(picture, sounds);
+        gun.FireGun(tool.context, QPoint(20, 20));
         const QImage afterFirst = picture.image().copy();
 
-        gun.FireGun(picture, sounds, 44, 30);
+        gun.FireGun(tool.context, QPoint(44, 30));
         QCOMPARE(sounds.calls, QStringList { "once gun.wav" });
         QCOMPARE(picture.image(), afterFirst);
         QVERIFY(gun.TimerGun.Enabled());
@@ -310,7 +312,7 @@ private slots:
         gun.TimerGun.stop();
         QCOMPARE(picture.image(), afterFirst);
 
-        gun.FireGun(picture, sounds, 44, 30);
+        gun.FireGun(tool.context, QPoint(44, 30));
         QCOMPARE(sounds.calls, (QStringList { "once gun.wav", "once gun.wav" }));
         QCOMPARE(picture.image().pixel(44, 30), Black);
         QCOMPARE(picture.image().pixel(44, 40), Black);

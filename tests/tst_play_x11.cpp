@@ -1,3 +1,4 @@
+#include "BareTool.h"
 #include "PlayFixture.h"
 
 #include "RecordedSounds.h"
@@ -150,25 +151,26 @@ private slots:
         Canvas expected(play.picture().size());
         expected.CopyRect(QRect(QPoint(0, 0), expected.size()), play.picture().image(), expected.image().rect());
         RecordedSounds sounds;
+        BareTool tool(expected, sounds);
         Random::setClock([] { return 12345u; });
         Random::setSeed(777);
         if (button == "BTNPEN") {
-            Crayon::beginStroke(expected, 2, clRed, from);
-            Crayon::continueStroke(expected, to);
+            Crayon::beginStroke(tool.context, 2, clRed, from);
+            Crayon::continueStroke(tool.context, to);
         } else if (button == "BTNKnife") {
-            Knife::cut(expected, sounds, from, to);
+            Knife::cut(tool.context, from, to);
         } else if (button == "BtnGun") {
             Gun gun;
-            gun.FireGun(expected, sounds, from.x(), from.y());
+            gun.FireGun(tool.context, from);
         } else if (button == "BTNBomb") {
             Bomb bomb;
             bomb.LoadBombFrames();
-            bomb.ExplodeBomb(expected, sounds, from.x(), from.y());
+            bomb.ExplodeBomb(tool.context, from);
             bomb.TimerBomb.stop();
-            while (Busy)
-                bomb.TimerBombTimer(expected);
+            while (tool.busy)
+                bomb.TimerBombTimer(tool.context);
         } else {
-            Hammer::HammerBlow(expected, sounds, from.x(), from.y(), [] { return true; });
+            Hammer::HammerBlow(tool.context, from);
         }
         Random::setSeed(777);
 
