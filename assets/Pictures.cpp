@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include "palette/ToolButtons.h"
+
 #include <QBitmap>
 #include <QPixmap>
 
@@ -48,13 +50,13 @@ QPixmap transparentWhere(QImage image, QRgb transparent)
 
 std::optional<QCursor> loadCursor(const QString& name)
 {
-    for (const ToolCursor& cursor : ToolCursors) {
-        if (name != QLatin1String(cursor.name))
+    for (const ToolButton& tool : ToolButtons) {
+        if (name != QLatin1String(tool.cursor))
             continue;
         const QImage picture = loadPicture(QStringLiteral("cursors"), name);
         if (picture.isNull())
             return std::nullopt;
-        return twoColourCursor(picture, cursor.hotSpot);
+        return twoColourCursor(picture, tool.hotSpot);
     }
     return std::nullopt;
 }

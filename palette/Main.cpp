@@ -3,6 +3,7 @@
 #include "assets/Pictures.h"
 #include "desktop/Desktop.h"
 #include "PenDialog.h"
+#include "ToolButtons.h"
 #include "platform/TSpeedButton.h"
 #include "platform/UiFont.h"
 
@@ -27,23 +28,25 @@ constexpr int ToolGroup = 1;
 TMenuForm::TMenuForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , PanelTools(new QFrame(this))
-    , BTNPEN(new TSpeedButton(PanelTools, { 8, 8 }, QStringLiteral("くれよん（みぎぼたんあり）"), Pictures::loadGlyph(QStringLiteral("pen"))))
     , BTNEND(new TSpeedButton(this, { 144, 32 }, QStringLiteral("おわり"), Pictures::loadGlyph(QStringLiteral("end"))))
     , BTNLoad(new TSpeedButton(this, { 144, 8 }, QStringLiteral("ですくとっぷこぴー"), Pictures::loadGlyph(QStringLiteral("load"))))
-    , BTNBomb(new TSpeedButton(PanelTools, { 40, 8 }, QStringLiteral("ばくだん"), Pictures::loadGlyph(QStringLiteral("bomb"))))
-    , BTNKnife(new TSpeedButton(PanelTools, { 8, 32 }, QStringLiteral("ないふ"), Pictures::loadGlyph(QStringLiteral("knife"))))
     , PenColorDialog(new QColorDialog(this))
-    , BTNHammer(new TSpeedButton(PanelTools, { 40, 32 }, QStringLiteral("はんまー"), Pictures::loadGlyph(QStringLiteral("hammer"))))
     , PopmenuPen(new QMenu(this))
     , N1(PopmenuPen->addAction(QStringLiteral("いろ")))
     , N2(PopmenuPen->addAction(QStringLiteral("ふとさ")))
-    , Btnpoison(new TSpeedButton(PanelTools, { 72, 8 }, QStringLiteral("どくがす(みぎぼたんあり)"), Pictures::loadGlyph(QStringLiteral("poison"))))
     , PopMenuPoison(new QMenu(this))
     , N3(PopMenuPoison->addAction(QStringLiteral("いろ")))
-    , BtnGun(new TSpeedButton(PanelTools, { 72, 32 }, QStringLiteral("ましんがん"), Pictures::loadGlyph(QStringLiteral("gun"))))
     , m_confirmedColor(toQColor(clRed))
 {
     MenuForm = this;
+    for (const ToolButton& tool : ToolButtons) {
+        auto* button = new TSpeedButton(PanelTools, tool.position, QString::fromUtf8(tool.hint),
+            Pictures::loadGlyph(QLatin1String(tool.glyph)));
+        button->setObjectName(QLatin1String(tool.objectName));
+        button->setGroup(ToolGroup, true);
+        connect(button, &QToolButton::clicked, this, tool.click);
+        this->*tool.button = button;
+    }
     setWindowTitle(FirstCaption);
     setFixedSize(ClientSize);
     setFont(uiFont());
@@ -65,10 +68,8 @@ TMenuForm::TMenuForm(QWidget* parent)
     PanelTools->hide();
 
     const std::pair<QWidget*, const char*> named[] = {
-        { PanelTools, "PanelTools" }, { BTNPEN, "BTNPEN" }, { BTNEND, "BTNEND" }, { BTNLoad, "BTNLoad" },
-        { BTNBomb, "BTNBomb" }, { BTNKnife, "BTNKnife" }, { PenColorDialog, "PenColorDialog" },
-        { BTNHammer, "BTNHammer" }, { PopmenuPen, "PopmenuPen" }, { Btnpoison, "Btnpoison" },
-        { PopMenuPoison, "PopMenuPoison" }, { BtnGun, "BtnGun" },
+        { PanelTools, "PanelTools" }, { BTNEND, "BTNEND" }, { BTNLoad, "BTNLoad" }, { PenColorDialog, "PenColorDialog" },
+        { PopmenuPen, "PopmenuPen" }, { PopMenuPoison, "PopMenuPoison" },
     };
     for (const auto& [control, name] : named)
         control->setObjectName(QLatin1String(name));
@@ -76,14 +77,6 @@ TMenuForm::TMenuForm(QWidget* parent)
     connect(BTNLoad, &QToolButton::clicked, this, &TMenuForm::BTNLoadClick);
     connect(BTNEND, &QToolButton::clicked, this, &TMenuForm::BTNEndClick);
 
-    const std::pair<TSpeedButton*, void (TMenuForm::*)()> tools[] = {
-        { BTNPEN, &TMenuForm::BTNPENClick },
-        { BTNBomb, &TMenuForm::BTNBombClick },
-        { Btnpoison, &TMenuForm::BtnpoisonClick },
-        { BTNKnife, &TMenuForm::BTNKnifeClick },
-        { BTNHammer, &TMenuForm::BTNHammerClick },
-        { BtnGun, &TMenuForm::BtnGunClick },
-    };
     // Qt's own dialog everywhere, so that it looks and behaves the same on
     // every desktop; colours are solid, without an alpha channel.
     PenColorDialog->setOptions(QColorDialog::DontUseNativeDialog);
@@ -92,11 +85,6 @@ TMenuForm::TMenuForm(QWidget* parent)
     connect(N1, &QAction::triggered, this, &TMenuForm::PenColorChange);
     connect(N2, &QAction::triggered, this, &TMenuForm::PenWidthChange);
     connect(N3, &QAction::triggered, this, &TMenuForm::PoisonColorChange);
-
-    for (const auto& [button, handler] : tools) {
-        button->setGroup(ToolGroup, true);
-        connect(button, &QToolButton::clicked, this, handler);
-    }
     FormCreate();
 }
 
@@ -143,38 +131,42 @@ void TMenuForm::BTNEndClick()
 
 void TMenuForm::BTNPENClick()
 {
-    selectToolCursor("PENCIL");
+    selectToolCursor(&TMenuForm::BTNPEN);
 }
 
 void TMenuForm::BTNBombClick()
 {
-    selectToolCursor("BOMB");
+    selectToolCursor(&TMenuForm::BTNBomb);
 }
 
 void TMenuForm::BTNKnifeClick()
 {
-    selectToolCursor("KNIFE");
+    selectToolCursor(&TMenuForm::BTNKnife);
 }
 
 void TMenuForm::BTNHammerClick()
 {
-    selectToolCursor("HAMMER");
+    selectToolCursor(&TMenuForm::BTNHammer);
 }
 
 void TMenuForm::BtnpoisonClick()
 {
-    selectToolCursor("POISON");
+    selectToolCursor(&TMenuForm::Btnpoison);
 }
 
 void TMenuForm::BtnGunClick()
 {
-    selectToolCursor("GUN");
+    selectToolCursor(&TMenuForm::BtnGun);
 }
 
-void TMenuForm::selectToolCursor(const char* name)
+void TMenuForm::selectToolCursor(TSpeedButton* TMenuForm::*button)
 {
-    if (FrmDeskTop)
-        FrmDeskTop->SelectToolCursor(QString::fromLatin1(name));
+    if (!FrmDeskTop)
+        return;
+    for (const ToolButton& tool : ToolButtons) {
+        if (tool.button == button)
+            FrmDeskTop->SelectToolCursor(QLatin1String(tool.cursor));
+    }
 }
 
 QColor TMenuForm::chooseColor()

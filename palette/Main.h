@@ -71,7 +71,8 @@ protected:
 private:
     void FormCreate();
     void releaseSurface();
-    void selectToolCursor(const char* name);
+    // Shows the cursor of the tool whose button that is over the surface.
+    void selectToolCursor(TSpeedButton* TMenuForm::*button);
     // Runs the shared colour dialog from the colour last confirmed in it;
     // an invalid colour when it is cancelled.
     QColor chooseColor();

@@ -7,6 +7,8 @@
 //
 //   stress [ACTIONS] [SEED]
 
+#include "ToolButtonsLookup.h"
+
 #include "assets/Pictures.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
@@ -54,21 +56,6 @@ constexpr std::uint32_t MillisecondsPerDay = 24 * 60 * 60 * 1000;
 enum Operation { HammerBlow, GasRun, GunDrag, OperationCount };
 const char* const OperationNames[OperationCount] = { "hammer blows", "gas runs", "gun drags" };
 
-struct Tool {
-    const char* name;
-    TSpeedButton* TMenuForm::*button;
-    const char* cursor;
-};
-
-const Tool Tools[] = {
-    { "crayon", &TMenuForm::BTNPEN, "PENCIL" },
-    { "bomb", &TMenuForm::BTNBomb, "BOMB" },
-    { "gas", &TMenuForm::Btnpoison, "POISON" },
-    { "knife", &TMenuForm::BTNKnife, "KNIFE" },
-    { "hammer", &TMenuForm::BTNHammer, "HAMMER" },
-    { "gun", &TMenuForm::BtnGun, "GUN" },
-};
-
 const std::pair<Qt::MouseButton, const char*> MouseButtons[] = {
     { Qt::LeftButton, "left" },
     { Qt::RightButton, "right" },
@@ -83,12 +70,6 @@ const QLatin1String ColourFields[] = { QLatin1String("QWellArray"), QLatin1Strin
 
 const QString CopyKind = QStringLiteral("palette: copy");
 const QString EndKind = QStringLiteral("palette: end");
-
-bool sameCursor(const QCursor& a, const QCursor& b)
-{
-    return a.shape() == b.shape() && a.hotSpot() == b.hotSpot() && a.bitmap().toImage() == b.bitmap().toImage()
-        && a.mask().toImage() == b.mask().toImage();
-}
 
 void pressAndRelease(QWidget* target, Qt::MouseButton button, QPoint pressAt, QPoint releaseAt)
 {
@@ -134,7 +115,7 @@ public:
         , m_seed(seed)
         , m_random(seed)
     {
-        for (const Tool& tool : Tools)
+        for (const ToolButton& tool : ToolButtons)
             m_toolCursors.push_back(*Pictures::loadCursor(QLatin1String(tool.cursor)));
         replaceProgramSounds(this);
         // The program's own random numbers, and the time of day the hammer
@@ -270,8 +251,8 @@ private:
         expect(m_palette->isVisible(), "the palette stays hidden");
         expect(!m_hissing, "the gas hiss goes on after the gas run");
         std::vector<std::size_t> down;
-        for (std::size_t tool = 0; tool < std::size(Tools); ++tool)
-            if ((m_palette.get()->*Tools[tool].button)->Down())
+        for (std::size_t tool = 0; tool < std::size(ToolButtons); ++tool)
+            if ((m_palette.get()->*ToolButtons[tool].button)->Down())
                 down.push_back(tool);
         expect(down.size() <= 1, "more than one tool is down");
         if (!down.empty()) {
@@ -399,9 +380,9 @@ private:
         choices.push_back({ boost, EndKind, [this] { click(m_palette->BTNEND); } });
         if (!m_palette->PanelTools->isVisible())
             return;
-        for (const Tool& tool : Tools) {
+        for (const ToolButton& tool : ToolButtons) {
             TSpeedButton* button = m_palette.get()->*tool.button;
-            choices.push_back({ 3, QStringLiteral("palette: tool ") + QLatin1String(tool.name), [button] { click(button); } });
+            choices.push_back({ 3, QStringLiteral("palette: tool ") + QLatin1String(tool.tool), [button] { click(button); } });
         }
         const std::pair<TSpeedButton*, const char*> withMenus[] = { { m_palette->BTNPEN, "crayon" },
             { m_palette->Btnpoison, "gas" } };

@@ -1,5 +1,6 @@
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
+#include "ToolButtonsLookup.h"
 
 #include "platform/TSpeedButton.h"
 
@@ -8,22 +9,10 @@
 
 namespace {
 
-TSpeedButton* toolButton(TMenuForm& palette, const QString& tool)
-{
-    const std::pair<const char*, TSpeedButton*> buttons[] = {
-        { "crayon", palette.BTNPEN }, { "bomb", palette.BTNBomb }, { "knife", palette.BTNKnife },
-        { "hammer", palette.BTNHammer }, { "poison", palette.Btnpoison }, { "gun", palette.BtnGun },
-    };
-    for (const auto& [name, button] : buttons)
-        if (tool == QLatin1String(name))
-            return button;
-    return nullptr;
-}
-
 void choose(TMenuForm& palette, const QString& tool)
 {
-    if (TSpeedButton* button = toolButton(palette, tool))
-        QTest::mouseClick(button, Qt::LeftButton);
+    if (!tool.isEmpty())
+        QTest::mouseClick(buttonOf(palette, tool), Qt::LeftButton);
 }
 
 } // namespace
@@ -47,10 +36,9 @@ private slots:
         QTest::newRow("bomb") << "bomb" << Qt::LeftButton << false << QStringList { "once bomb.wav" } << false;
         QTest::newRow("knife") << "knife" << Qt::LeftButton << false << none << true;
         QTest::newRow("hammer") << "hammer" << Qt::LeftButton << false << QStringList { "once crash.wav" } << true;
-        QTest::newRow("poison") << "poison" << Qt::LeftButton << false << QStringList { "repeat poison.wav", "stop" }
-                                << true;
+        QTest::newRow("gas") << "gas" << Qt::LeftButton << false << QStringList { "repeat poison.wav", "stop" } << true;
         QTest::newRow("gun") << "gun" << Qt::LeftButton << false << QStringList { "once gun.wav" } << false;
-        for (const char* tool : { "crayon", "bomb", "knife", "hammer", "poison", "gun" }) {
+        for (const char* tool : { "crayon", "bomb", "knife", "hammer", "gas", "gun" }) {
             QTest::addRow("%s, right button", tool) << tool << Qt::RightButton << false << none << false;
             QTest::addRow("%s, middle button", tool) << tool << Qt::MiddleButton << false << none << false;
             QTest::addRow("%s while busy", tool) << tool << Qt::LeftButton << true << none << false;

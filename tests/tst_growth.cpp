@@ -1,4 +1,5 @@
 #include "PlayFixture.h"
+#include "ToolButtonsLookup.h"
 
 #include "platform/TSpeedButton.h"
 
@@ -61,8 +62,9 @@ private slots:
         // the wait goes.
         TFrmDeskTop::setScreenReader(readScreen);
         QVERIFY(QTest::qWaitForWindowExposed(FrmDeskTop));
-        TSpeedButton* const tools[] = { play.palette->BTNPEN, play.palette->BTNBomb, play.palette->Btnpoison,
-            play.palette->BTNKnife, play.palette->BTNHammer, play.palette->BtnGun };
+        std::vector<TSpeedButton*> tools;
+        for (const ToolButton& tool : ToolButtons)
+            tools.push_back(play.palette.get()->*tool.button);
         // One round of everything first, so that what is made once is made.
         for (TSpeedButton* tool : tools)
             QTest::mouseClick(tool, Qt::LeftButton);

@@ -107,10 +107,8 @@ private slots:
         QFETCH(QPoint, position);
         QFETCH(QString, hint);
         QFETCH(bool, onToolPanel);
-        TSpeedButton* const buttons[] = { palette->BTNLoad, palette->BTNEND, palette->BTNPEN, palette->BTNBomb,
-            palette->Btnpoison, palette->BTNKnife, palette->BTNHammer, palette->BtnGun };
-        const QStringList names = { "BTNLoad", "BTNEND", "BTNPEN", "BTNBomb", "Btnpoison", "BTNKnife", "BTNHammer", "BtnGun" };
-        TSpeedButton* const found = buttons[names.indexOf(button)];
+        auto* const found = palette->findChild<TSpeedButton*>(button);
+        QVERIFY(found);
 
         QCOMPARE(found->geometry(), QRect(position, QSize(23, 22)));
         QCOMPARE(found->toolTip(), hint);

@@ -1,5 +1,6 @@
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
+#include "ToolButtonsLookup.h"
 
 #include "platform/TSpeedButton.h"
 
@@ -27,7 +28,7 @@ private slots:
     {
         QTest::addColumn<QString>("tool");
         QTest::newRow("during a hammer blow") << "hammer";
-        QTest::newRow("during a gas run") << "poison";
+        QTest::newRow("during a gas run") << "gas";
         QTest::newRow("during a gun drag") << "gun";
     }
 
@@ -36,10 +37,7 @@ private slots:
         QFETCH(QString, tool);
         RecordedSounds recorded;
         PlayFixture play;
-        TSpeedButton* button = tool == "hammer" ? play.palette->BTNHammer
-            : tool == "poison"                  ? play.palette->Btnpoison
-                                                : play.palette->BtnGun;
-        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(buttonOf(*play.palette, tool), Qt::LeftButton);
         const QPointer<TFrmDeskTop> surface = FrmDeskTop;
         QSignalSpy closed(play.palette.get(), &TMenuForm::closed);
         QTimer::singleShot(0, play.palette.get(), &TMenuForm::BTNEndClick);
@@ -53,7 +51,7 @@ private slots:
         QCOMPARE(Busy, false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(surface.isNull());
-        if (tool == "poison")
+        if (tool == "gas")
             QCOMPARE(recorded.calls, QStringList({ "repeat poison.wav", "stop" }));
     }
 

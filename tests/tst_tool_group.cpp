@@ -1,4 +1,5 @@
 #include "PlayFixture.h"
+#include "ToolButtonsLookup.h"
 
 #include "assets/Pictures.h"
 #include "platform/TSpeedButton.h"
@@ -8,42 +9,13 @@
 
 namespace {
 
-struct Tool {
-    const char* name;
-    TSpeedButton* TMenuForm::*button;
-    const char* cursor;
-};
-
-const Tool Tools[] = {
-    { "pen", &TMenuForm::BTNPEN, "PENCIL" },
-    { "bomb", &TMenuForm::BTNBomb, "BOMB" },
-    { "poison", &TMenuForm::Btnpoison, "POISON" },
-    { "knife", &TMenuForm::BTNKnife, "KNIFE" },
-    { "hammer", &TMenuForm::BTNHammer, "HAMMER" },
-    { "gun", &TMenuForm::BtnGun, "GUN" },
-};
-
-const Tool& tool(const QString& name)
-{
-    for (const Tool& candidate : Tools)
-        if (name == QLatin1String(candidate.name))
-            return candidate;
-    qFatal("no tool %s", qPrintable(name));
-}
-
-bool sameCursor(const QCursor& a, const QCursor& b)
-{
-    return a.shape() == b.shape() && a.hotSpot() == b.hotSpot()
-        && a.bitmap().toImage() == b.bitmap().toImage() && a.mask().toImage() == b.mask().toImage();
-}
-
 // The tool whose cursor the surface shows, or "arrow".
 QString shownCursor()
 {
     const QCursor shown = FrmDeskTop->cursor();
-    for (const Tool& candidate : Tools)
+    for (const ToolButton& candidate : ToolButtons)
         if (sameCursor(shown, *Pictures::loadCursor(QLatin1String(candidate.cursor))))
-            return QLatin1String(candidate.name);
+            return QLatin1String(candidate.tool);
     return shown.shape() == Qt::ArrowCursor ? QStringLiteral("arrow") : QStringLiteral("other");
 }
 
@@ -65,13 +37,13 @@ private slots:
                                          << QStringList { "bomb", "knife" };
         QTest::newRow("knife twice leaves none down but its cursor")
             << QStringList { "knife", "knife" } << "" << "knife" << QStringList { "knife", "knife" };
-        QTest::newRow("released, then another") << QStringList { "gun", "gun", "poison" } << "poison" << "poison"
-                                                << QStringList { "gun", "gun", "poison" };
-        QTest::newRow("right click changes nothing") << QStringList { "pen", "right:bomb", "right:pen" } << "pen"
-                                                     << "pen" << QStringList { "pen" };
-        QTest::newRow("every tool in turn") << QStringList { "pen", "bomb", "poison", "knife", "hammer", "gun" }
+        QTest::newRow("released, then another") << QStringList { "gun", "gun", "gas" } << "gas" << "gas"
+                                                << QStringList { "gun", "gun", "gas" };
+        QTest::newRow("right click changes nothing") << QStringList { "crayon", "right:bomb", "right:crayon" } << "crayon"
+                                                     << "crayon" << QStringList { "crayon" };
+        QTest::newRow("every tool in turn") << QStringList { "crayon", "bomb", "gas", "knife", "hammer", "gun" }
                                             << "gun" << "gun"
-                                            << QStringList { "pen", "bomb", "poison", "knife", "hammer", "gun" };
+                                            << QStringList { "crayon", "bomb", "gas", "knife", "hammer", "gun" };
     }
 
     void clickSequences()
@@ -82,21 +54,21 @@ private slots:
         QFETCH(QStringList, handlersRun);
         PlayFixture play;
         QStringList handled;
-        for (const Tool& each : Tools) {
+        for (const ToolButton& each : ToolButtons) {
             QObject::connect(play.palette.get()->*each.button, &QToolButton::clicked, play.palette.get(),
-                [&handled, name = QLatin1String(each.name)] { handled << name; });
+                [&handled, name = QLatin1String(each.tool)] { handled << name; });
         }
 
         for (const QString& click : clicks) {
             const bool right = click.startsWith("right:");
-            TSpeedButton* button = play.palette.get()->*tool(right ? click.mid(6) : click).button;
+            TSpeedButton* button = buttonOf(*play.palette, right ? click.mid(6) : click);
             QTest::mouseClick(button, right ? Qt::RightButton : Qt::LeftButton);
         }
 
         QStringList downButtons;
-        for (const Tool& each : Tools)
+        for (const ToolButton& each : ToolButtons)
             if ((play.palette.get()->*each.button)->Down())
-                downButtons << QLatin1String(each.name);
+                downButtons << QLatin1String(each.tool);
         QCOMPARE(downButtons.join(' '), down);
         QCOMPARE(shownCursor(), cursor);
         QCOMPARE(handled, handlersRun);
