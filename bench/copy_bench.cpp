@@ -33,16 +33,6 @@ constexpr int Rounds = 15;
 
 
 
-long residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 double xwdMilliseconds()
 {
     QElapsedTimer timer;
@@ -85,7 +75,7 @@ int measureMemory()
     palette.BTNLoadClick();
     waitUntilShown(FrmDeskTop);
     QTest::qWait(500);
-    std::printf("%ld\n", residentKilobytes());
+    std::printf("%ld\n", Measure::residentKb());
     return 0;
 }
 
@@ -113,7 +103,7 @@ int measureMinimal()
     window.show();
     waitUntilShown(&window);
     QTest::qWait(500);
-    std::printf("%ld\n", residentKilobytes());
+    std::printf("%ld\n", Measure::residentKb());
     return 0;
 }
 

@@ -37,6 +37,10 @@ public:
     bool isResting() const;
 
     bool isSequential() const override { return true; }
+    // Never at its end. Qt's PulseAudio sink drains a stream that is at its
+    // end whenever the server runs short of samples, as if the sound were
+    // over; this one goes on.
+    bool atEnd() const override { return false; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/Canvas.h"
+
 #include <QImage>
+#include <QString>
+#include <QTest>
 
 namespace Pixels {
 
@@ -17,4 +21,47 @@ inline int countOf(const QImage& image, QRgb colour)
     return count;
 }
 
+// A picture of one colour.
+inline QImage flat(QSize size, QRgb colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// Paints every pixel of the canvas in the colour `colourAt(x, y)` gives.
+template <typename ColourAt>
+void paintPixels(Canvas& canvas, ColourAt colourAt)
+{
+    QImage source(canvas.size(), QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, colourAt(x, y));
+    canvas.CopyRect(source.rect(), source, source.rect());
+}
+
+// Empty when the pictures are the same, else where and how they first differ.
+inline QString firstDifference(const QImage& actual, const QImage& expected)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral("sizes differ");
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            if ((actual.pixel(x, y) & RGB_MASK) != (expected.pixel(x, y) & RGB_MASK))
+                return QStringLiteral("(%1, %2) is %3, expected %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(actual.pixel(x, y) & RGB_MASK, 6, 16, QLatin1Char('0'))
+                    .arg(expected.pixel(x, y) & RGB_MASK, 6, 16, QLatin1Char('0'));
+        }
+    }
+    return {};
+}
+
 } // namespace Pixels
+
+#define COMPARE_PICTURE(actual, expected)                                          \
+    do {                                                                           \
+        const QString difference = Pixels::firstDifference((actual), (expected));  \
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));                    \
+    } while (false)

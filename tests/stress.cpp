@@ -7,6 +7,7 @@
 //
 //   stress [ACTIONS] [SEED]
 
+#include "Pixels.h"
 #include "ToolButtonsLookup.h"
 
 #include "assets/Pictures.h"
@@ -124,9 +125,7 @@ public:
         Random::setClock([this] { return std::uint32_t(m_random() % MillisecondsPerDay); });
         TFrmDeskTop::setSettleTime(std::chrono::milliseconds(0));
         TFrmDeskTop::setScreenReader([this](const QRect& area) {
-            QImage screen(area.size(), QImage::Format_RGB32);
-            screen.fill(QColor::fromHsv(between(0, 359), 160, 220));
-            return ScreenRead { screen, {} };
+            return ScreenRead { Pixels::flat(area.size(), QColor::fromHsv(between(0, 359), 160, 220).rgb()), {} };
         });
         m_actionTimer.setSingleShot(true);
         m_actionTimer.setInterval(0);

@@ -1,4 +1,5 @@
 #include "BareTool.h"
+#include "Pixels.h"
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
 
@@ -10,9 +11,10 @@
 
 #include <limits>
 
+using namespace Pixels;
+
 namespace {
 
-const QRgb White = qRgb(255, 255, 255);
 const QRgb Blue = qRgb(0, 0, 255);
 constexpr int FrameCount = 9;
 constexpr int Side = 32;
@@ -30,22 +32,12 @@ QImage frame(int n)
 // Mixed bits in every channel, so that an AND differs from both of its
 // operands, with white rows and columns so that white shows under the
 // frames' white and under their colours.
-QImage pattern(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            const bool white = y % 5 == 2 || x % 7 == 3;
-            image.setPixel(x, y, white ? White : qRgb((x * 37 + 11) & 255, (y * 53 + 7) & 255, ((x ^ y) * 29 + 90) & 255));
-        }
-    }
-    return image;
-}
-
 void paintPattern(Canvas& canvas)
 {
-    const QImage source = pattern(canvas.size());
-    canvas.CopyRect(source.rect(), source, source.rect());
+    paintPixels(canvas, [](int x, int y) {
+        const bool white = y % 5 == 2 || x % 7 == 3;
+        return white ? White : qRgb((x * 37 + 11) & 255, (y * 53 + 7) & 255, ((x ^ y) * 29 + 90) & 255);
+    });
 }
 
 // What the picture shows while frame `n` burns with its top-left corner at
@@ -65,30 +57,6 @@ QImage burning(const QImage& background, int n, QPoint at)
     }
     return expected;
 }
-
-// Empty when the pictures are the same, else where and how they first differ.
-QString firstDifference(const QImage& actual, const QImage& expected)
-{
-    if (actual.size() != expected.size())
-        return QStringLiteral("sizes differ");
-    for (int y = 0; y < actual.height(); ++y) {
-        for (int x = 0; x < actual.width(); ++x) {
-            if ((actual.pixel(x, y) & RGB_MASK) != (expected.pixel(x, y) & RGB_MASK))
-                return QStringLiteral("(%1, %2) is %3, expected %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(actual.pixel(x, y) & RGB_MASK, 6, 16, QLatin1Char('0'))
-                    .arg(expected.pixel(x, y) & RGB_MASK, 6, 16, QLatin1Char('0'));
-        }
-    }
-    return {};
-}
-
-#define COMPARE_PICTURE(actual, expected)                                        \
-    do {                                                                         \
-        const QString difference = firstDifference((actual), (expected));        \
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));                  \
-    } while (false)
 
 // Runs a whole explosion at `at` over `picture`, checking every step.
 void explodeAndCheckEveryStep(Bomb& bomb, Canvas& picture, Sounds& sounds, QPoint at)
@@ -195,7 +163,7 @@ private slots:
         PlayFixture play;
         Bomb& bomb = FrmDeskTop->bomb;
         // The test clocks the frames itself; the real period never elapses.
-        bomb.TimerBomb.setInterval(std::numeric_limits<int>::max());
+        freeze(bomb.TimerBomb);
         QTest::mouseClick(play.palette->BTNBomb, Qt::LeftButton);
         TImage* surface = FrmDeskTop->ImageDeskTop;
         const QImage before = play.picture().image().copy();
@@ -237,7 +205,7 @@ private slots:
         RecordedSounds sounds;
         PlayFixture play;
         Bomb& bomb = FrmDeskTop->bomb;
-        bomb.TimerBomb.setInterval(std::numeric_limits<int>::max());
+        freeze(bomb.TimerBomb);
         QTest::mouseClick(play.palette->BTNBomb, Qt::LeftButton);
         TImage* surface = FrmDeskTop->ImageDeskTop;
         QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(100, 80));
@@ -271,18 +239,14 @@ private slots:
         RecordedSounds sounds;
         PlayFixture play;
         Bomb& bomb = FrmDeskTop->bomb;
-        bomb.TimerBomb.setInterval(std::numeric_limits<int>::max());
+        freeze(bomb.TimerBomb);
         QTest::mouseClick(play.palette->BTNBomb, Qt::LeftButton);
         TImage* surface = FrmDeskTop->ImageDeskTop;
         QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(40, 30));
         QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(40, 30));
         const QImage during = play.picture().image().copy();
 
-        TFrmDeskTop::setScreenReader([](const QRect& area) {
-            QImage blue(area.size(), QImage::Format_RGB32);
-            blue.fill(Blue);
-            return ScreenRead { blue, {} };
-        });
+        TFrmDeskTop::setScreenReader(flatScreen(Blue));
         play.palette->BTNLoadClick();
         COMPARE_PICTURE(play.picture().image(), during);
 

@@ -1,4 +1,5 @@
 #include "BareTool.h"
+#include "Geometry.h"
 #include "Pixels.h"
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
@@ -12,21 +13,12 @@ using namespace Pixels;
 
 namespace {
 
-
-
 // Everything the stroke painted lies within `reach` of the segment a-b.
 bool allWithinReach(const QImage& image, QPoint a, QPoint b, double reach)
 {
-    const QPointF d = b - a;
-    const double length2 = QPointF::dotProduct(d, d);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) == White)
-                continue;
-            const QPointF p(x - a.x(), y - a.y());
-            const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p, d) / length2, 0.0, 1.0) : 0.0;
-            const QPointF nearest = d * t;
-            if (std::hypot(p.x() - nearest.x(), p.y() - nearest.y()) > reach)
+            if (image.pixel(x, y) != White && distanceToSegment(QPointF(x, y), a, b) > reach)
                 return false;
         }
     }

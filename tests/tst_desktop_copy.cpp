@@ -1,5 +1,6 @@
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
+#include "platform/TImage.h"
 #include "platform/TSpeedButton.h"
 
 #include "XDesktop.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -188,9 +190,12 @@ private slots:
         copyDesktop();
         QTRY_COMPARE(serverGeometry(FrmDeskTop->winId()), QRect(0, 0, 1920, 1080));
 
+        // The window manager acts on a click before it lets it through to
+        // the window.
+        QSignalSpy pressed(FrmDeskTop->ImageDeskTop, &TImage::MouseDown);
         QCOMPARE(moveTo(FrmDeskTop->mapToGlobal(QPoint(300, 300))), 0);
         QCOMPARE(xdotool({ "click", "1" }), 0);
-        QTest::qWait(300);
+        QTRY_COMPARE(pressed.count(), 1);
 
         const QString stacking = run("xprop", { "-root", "_NET_CLIENT_LIST_STACKING" });
         const auto place = [&](QWidget* window) {

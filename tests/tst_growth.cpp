@@ -1,6 +1,8 @@
 #include "PlayFixture.h"
 #include "ToolButtonsLookup.h"
 
+#include "bench/Measure.h"
+
 #include "platform/TSpeedButton.h"
 
 #include <QFile>
@@ -23,18 +25,6 @@ constexpr int Copies = 100;
 constexpr int Compared = 20;
 // What the allocator may keep of its own accord: well under one picture.
 constexpr long AllowedGrowthKb = 2 * 1024;
-
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 constexpr bool sanitized()
 {
@@ -71,7 +61,7 @@ private slots:
         play.palette->BTNLoadClick();
         // Until the window system has had the picture shown once.
         QTest::qWait(500);
-        const long start = residentKb();
+        const long start = Measure::residentKb();
         QVERIFY(start > 0);
 
         for (int i = 0; i < ToolSwitches; ++i) {
@@ -81,7 +71,7 @@ private slots:
         }
         QCoreApplication::processEvents();
         QVERIFY(tools[(ToolSwitches - 1) % 6]->Down());
-        const long afterSwitches = residentKb();
+        const long afterSwitches = Measure::residentKb();
         // Each copy briefly holds a screen picture or two that go back to
         // the system afterwards, so single readings differ by whole
         // pictures: the lowest and the highest reading of the first copies
@@ -90,7 +80,7 @@ private slots:
         for (int i = 0; i < Copies; ++i) {
             play.palette->BTNLoadClick();
             QCoreApplication::processEvents();
-            readings.push_back(residentKb());
+            readings.push_back(Measure::residentKb());
         }
         QVERIFY(FrmDeskTop);
         const auto first = std::minmax_element(readings.begin(), readings.begin() + Compared);

@@ -1,4 +1,5 @@
 #include "BareTool.h"
+#include "FixedClock.h"
 #include "Pixels.h"
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
@@ -98,20 +99,6 @@ QImage drawCracks(QSize size, QPoint press, const QList<Crack>& cracks, qsizetyp
     return expected.image();
 }
 
-// A fixed time of day that counts how often it is asked.
-struct FixedClock {
-    explicit FixedClock(std::uint32_t time)
-    {
-        Random::setClock([this, time] {
-            ++reads;
-            return time;
-        });
-    }
-    ~FixedClock() { Random::setClock(nullptr); }
-
-    int reads = 0;
-};
-
 // A blow on a white picture, with the picture kept after every crack.
 struct RecordedBlow {
     RecordedBlow(QSize size, QPoint press, int stopAtCall = 0)
@@ -136,11 +123,7 @@ struct RecordedBlow {
 // A picture that the poison must cover: black with white and red squares.
 void paintPattern(Canvas& picture)
 {
-    QImage pattern(picture.size(), QImage::Format_RGB32);
-    for (int y = 0; y < pattern.height(); ++y)
-        for (int x = 0; x < pattern.width(); ++x)
-            pattern.setPixel(x, y, (x / 4 + y / 4) % 3 == 0 ? Black : (x / 4 + y / 4) % 3 == 1 ? White : Red);
-    picture.CopyRect(pattern.rect(), pattern, pattern.rect());
+    paintPixels(picture, [](int x, int y) { return (x / 4 + y / 4) % 3 == 0 ? Black : (x / 4 + y / 4) % 3 == 1 ? White : Red; });
 }
 
 struct PoisonCalls {
@@ -162,61 +145,13 @@ private slots:
         Busy = false;
     }
 
-    void nextRandom_data()
-    {
-        QTest::addColumn<std::uint32_t>("seed");
-        QTest::addColumn<std::int32_t>("n");
-        QTest::addColumn<std::int32_t>("result");
-        QTest::addColumn<std::uint32_t>("nextSeed");
-        // 0·134775813 + 1 = 1; 1·7 / 2^32 < 1.
-        QTest::newRow("start of the program") << 0u << 7 << 0 << 1u;
-        // The seed moves on even when nothing is drawn from it.
-        QTest::newRow("n = 0") << 1u << 0 << 0 << 134775814u;
-        // 134775814·134775813 + 1 = 18164519904586783, less 4229256·2^32.
-        QTest::newRow("n = 1") << 134775814u << 1 << 0 << 3698175007u;
-        // (2^32 − 1)·134775813 + 1 ≡ 2^32 − 134775812 = 4160191484;
-        // 416019148400 / 2^32 = 96.86.
-        QTest::newRow("seed 2^32 - 1 wraps") << 0xFFFFFFFFu << 100 << 96 << 4160191484u;
-        // 12345·134775813 + 1 = 1663807411486, less 387·2^32 = 1655067934;
-        // 1655067934000 / 2^32 = 385.35.
-        QTest::newRow("seed 12345") << 12345u << 1000 << 385 << 1655067934u;
-        // 2^31 times an odd number is 2^31 again, plus 1; and
-        // (2^31 + 1)(2^31 − 1) / 2^32 = (2^62 − 1) / 2^32 just below 2^30.
-        QTest::newRow("largest n") << 0x80000000u << 0x7FFFFFFF << 1073741823 << 0x80000001u;
-    }
-
-    void nextRandom()
-    {
-        QFETCH(std::uint32_t, seed);
-        QFETCH(std::int32_t, n);
-        QFETCH(std::int32_t, result);
-        QFETCH(std::uint32_t, nextSeed);
-        Random::setSeed(seed);
-        QCOMPARE(NextRandom(n), result);
-        QCOMPARE(Random::seed(), nextSeed);
-    }
-
-    void reseedTakesTheTimeOfDay()
-    {
-        {
-            FixedClock clock(((12 * 60 + 34) * 60 + 56) * 1000 + 789);
-            Random::setSeed(99);
-            ReseedRandom();
-            QCOMPARE(Random::seed(), 45296789u);
-            QCOMPARE(clock.reads, 1);
-        }
-        // Back on the real clock: some time within the day.
-        ReseedRandom();
-        QVERIFY(Random::seed() < 24u * 60 * 60 * 1000);
-    }
-
     void blowFollowsTheRandomSource_data()
     {
         QTest::addColumn<std::uint32_t>("seed");
         QTest::addColumn<std::uint32_t>("timeOfDay");
         QTest::addColumn<int>("cracks");
         // The count is 4 + 7·(next seed) / 2^32: next seeds 1, 1655067934
-        // and 4160191484 (see nextRandom) give 4, 4 + 2 and 4 + 6.
+        // and 4160191484 (see tst_random) give 4, 4 + 2 and 4 + 6.
         QTest::newRow("first blow, at midnight") << 0u << 0u << 4;
         QTest::newRow("first blow, afternoon") << 0u << 45296789u << 4;
         QTest::newRow("seed 12345") << 12345u << 45296789u << 6;
@@ -310,7 +245,7 @@ private slots:
 
     void oneSegmentCrackIsAStraightLine()
     {
-        // Seed 0 gives four cracks (see nextRandom). At midnight the first
+        // Seed 0 gives four cracks (see tst_random). At midnight the first
         // crack draws from seed 0 again: next seed 1 gives 359·1 / 2^32 → 0°,
         // then seed 134775814 gives 10·134775814 / 2^32 = 0.31 → one segment.
         FixedClock clock(0);
@@ -596,11 +531,7 @@ private slots:
         QFETCH(QString, action);
         RecordedSounds sounds;
         PlayFixture play;
-        TFrmDeskTop::setScreenReader([](const QRect& area) {
-            QImage red(area.size(), QImage::Format_RGB32);
-            red.fill(Red);
-            return ScreenRead { red, {} };
-        });
+        TFrmDeskTop::setScreenReader(flatScreen(Red));
         TImage* surface = FrmDeskTop->ImageDeskTop;
         auto act = [&] {
             if (action == "copy") {

@@ -1,4 +1,5 @@
 #include "BareTool.h"
+#include "Geometry.h"
 #include "Pixels.h"
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
@@ -35,20 +36,7 @@ QString changedOutside(const QImage& image, const QImage& before, const QRect& a
 // so that a hole and anything it should not touch both show.
 void paintPattern(Canvas& canvas)
 {
-    QImage source(canvas.size(), QImage::Format_RGB32);
-    for (int y = 0; y < source.height(); ++y)
-        for (int x = 0; x < source.width(); ++x)
-            source.setPixel(x, y, qRgb(64 + (x * 37) % 160, 64 + (y * 53) % 160, 64 + ((x ^ y) * 29) % 160));
-    canvas.CopyRect(source.rect(), source, source.rect());
-}
-
-double distanceToSegment(QPointF p, QPointF a, QPointF b)
-{
-    const QPointF d = b - a;
-    const double length2 = QPointF::dotProduct(d, d);
-    const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / length2, 0.0, 1.0) : 0.0;
-    const QPointF nearest = a + d * t;
-    return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
+    paintPixels(canvas, [](int x, int y) { return qRgb(64 + (x * 37) % 160, 64 + (y * 53) % 160, 64 + ((x ^ y) * 29) % 160); });
 }
 
 double distanceToOutline(QPointF p, const QPolygonF& polygon)
@@ -324,8 +312,8 @@ private slots:
         RecordedSounds sounds;
         PlayFixture play;
         Gun& gun = FrmDeskTop->gun;
-        // The test rearms the gun itself; the real period never elapses.
-        gun.TimerGun.setInterval(std::numeric_limits<int>::max());
+        // The test rearms the gun itself.
+        freeze(gun.TimerGun);
         QTest::mouseClick(play.palette->BtnGun, Qt::LeftButton);
         TImage* surface = FrmDeskTop->ImageDeskTop;
         sounds.calls.clear();

@@ -1,3 +1,5 @@
+#include "PlayFixture.h"
+
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
 #include "platform/TSpeedButton.h"
@@ -12,16 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A screen that is one flat colour, and one that cannot be read.
-TFrmDeskTop::ScreenReader flatScreen(QRgb colour)
-{
-    return [colour](const QRect& area) {
-        QImage screen(area.size(), QImage::Format_RGB32);
-        screen.fill(colour);
-        return ScreenRead { screen, {} };
-    };
-}
-
+// A screen that cannot be read.
 ScreenRead unreadableScreen(const QRect&)
 {
     return { {}, QStringLiteral("the test display does not let programs read the screen") };

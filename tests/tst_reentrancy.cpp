@@ -14,13 +14,6 @@
 class TestReentrancy : public QObject {
     Q_OBJECT
 
-    static QImage flat(QSize size, QRgb colour)
-    {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(colour);
-        return image;
-    }
-
 private slots:
     void cleanup() { Busy = false; }
 
@@ -61,7 +54,7 @@ private slots:
         PlayFixture play;
         QTest::mouseClick(play.palette->BTNHammer, Qt::LeftButton);
         const QRgb fresh = qRgb(20, 200, 60);
-        TFrmDeskTop::setScreenReader([fresh](const QRect& area) { return ScreenRead { flat(area.size(), fresh), {} }; });
+        TFrmDeskTop::setScreenReader(flatScreen(fresh));
         QTimer::singleShot(0, play.palette.get(), &TMenuForm::BTNLoadClick);
 
         QTest::mousePress(FrmDeskTop->ImageDeskTop, Qt::LeftButton, {}, QPoint(300, 300));
