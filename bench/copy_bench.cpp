@@ -6,6 +6,7 @@
 //   copy_bench memory   resident size after one copy
 //   copy_bench minimal  resident size of a bare window showing a picture of
 //                       the same size, read from the same screen
+#include "AfterACopy.h"
 #include "Measure.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
@@ -43,12 +44,8 @@ double xwdMilliseconds()
 
 int measureTime()
 {
-    TFrmDeskTop::setSettleTime(0ms);
     TMenuForm palette;
-    palette.show();
-    waitUntilShown(&palette);
-    palette.BTNLoadClick();
-    waitUntilShown(FrmDeskTop);
+    showAfterACopy(palette);
 
     std::vector<double> copy;
     std::vector<double> xwd;

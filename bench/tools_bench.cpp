@@ -8,6 +8,7 @@
 //   bomb     one explosion tick (restore, AND, repaint of its rectangle), and
 //            the real spacing of the frames
 //   gun      the real rate of fire during a long drag
+#include "AfterACopy.h"
 #include "Measure.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
@@ -166,12 +167,8 @@ void gun(TMenuForm& palette)
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    TFrmDeskTop::setSettleTime(0ms);
     TMenuForm palette;
-    palette.show();
-    waitUntilShown(&palette);
-    palette.BTNLoadClick();
-    waitUntilShown(FrmDeskTop);
+    showAfterACopy(palette);
     // The first whole picture is painted before anything is timed.
     QTest::qWait(500);
     const QString what = argc > 1 ? QString::fromLatin1(argv[1]) : QString();

@@ -87,6 +87,20 @@ void explodeAndCheckEveryStep(Bomb& bomb, Canvas& picture, Sounds& sounds, QPoin
     COMPARE_PICTURE(picture.image(), burning(background, FrameCount - 1, at));
 }
 
+// The bomb chosen on a surface, with its frames clocked by the test.
+struct BombOnTheSurface {
+    BombOnTheSurface()
+    {
+        freeze(bomb.TimerBomb);
+        QTest::mouseClick(play.palette->BTNBomb, Qt::LeftButton);
+    }
+
+    RecordedSounds sounds;
+    PlayFixture play;
+    Bomb& bomb = FrmDeskTop->bomb;
+    TImage* surface = FrmDeskTop->ImageDeskTop;
+};
+
 } // namespace
 
 class TestBomb : public QObject {
@@ -159,13 +173,8 @@ private slots:
 
     void pressOnTheSurfaceExplodesAtThePressPoint()
     {
-        RecordedSounds sounds;
-        PlayFixture play;
-        Bomb& bomb = FrmDeskTop->bomb;
-        // The test clocks the frames itself; the real period never elapses.
-        freeze(bomb.TimerBomb);
-        QTest::mouseClick(play.palette->BTNBomb, Qt::LeftButton);
-        TImage* surface = FrmDeskTop->ImageDeskTop;
+        BombOnTheSurface fixture;
+        auto& [sounds, play, bomb, surface] = fixture;
         const QImage before = play.picture().image().copy();
         sounds.calls.clear();
 
@@ -202,12 +211,8 @@ private slots:
     void whileItBurnsNoToolTouchesThePicture()
     {
         QFETCH(QString, tool);
-        RecordedSounds sounds;
-        PlayFixture play;
-        Bomb& bomb = FrmDeskTop->bomb;
-        freeze(bomb.TimerBomb);
-        QTest::mouseClick(play.palette->BTNBomb, Qt::LeftButton);
-        TImage* surface = FrmDeskTop->ImageDeskTop;
+        BombOnTheSurface fixture;
+        auto& [sounds, play, bomb, surface] = fixture;
         QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(100, 80));
         QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(100, 80));
         QVERIFY(Busy);
@@ -236,12 +241,8 @@ private slots:
 
     void copyIsRefusedWhileItBurns()
     {
-        RecordedSounds sounds;
-        PlayFixture play;
-        Bomb& bomb = FrmDeskTop->bomb;
-        freeze(bomb.TimerBomb);
-        QTest::mouseClick(play.palette->BTNBomb, Qt::LeftButton);
-        TImage* surface = FrmDeskTop->ImageDeskTop;
+        BombOnTheSurface fixture;
+        auto& [sounds, play, bomb, surface] = fixture;
         QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(40, 30));
         QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(40, 30));
         const QImage during = play.picture().image().copy();
