@@ -8,9 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh asan --tests
-# The asan test preset's environment, and the stress test's own screen.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
-export UBSAN_OPTIONS=print_stacktrace=1
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+# The sanitizers' settings are built into the program; the stress test's own
+# screen, as CTest gives it.
 export QT_QPA_PLATFORM="offscreen:configfile=$PWD/tests/stress-screen.json"
 exec build/asan/tests/stress "${1:-100000}" ${2:+"$2"}
