@@ -1,6 +1,7 @@
 #include "Pictures.h"
 
 #include "palette/ToolButtons.h"
+#include "platform/Nearest.h"
 
 #include <QBitmap>
 #include <QPixmap>
@@ -14,10 +15,22 @@ QImage loadPicture(const QString& folder, const QString& name)
     return QImage(QStringLiteral(":/%1/%2.xpm").arg(folder, name));
 }
 
-// Black where the picture is black, white where it is white, and nothing
-// outside the mask: the classic two-colour cursor.
-QCursor twoColourCursor(const QImage& picture, QPoint hotSpot)
+// `picture` with each pixel grown to `ratio` device pixels by nearest
+// neighbour, so that pixel art stays sharp on a scaled screen.
+QImage atDeviceScale(const QImage& picture, qreal ratio)
 {
+    const QSize deviceSize = QSizeF(QSizeF(picture.size()) * ratio).toSize();
+    QImage scaled = scaledByNearest(picture, deviceSize);
+    scaled.setDevicePixelRatio(ratio);
+    return scaled;
+}
+
+// Black where the picture is black, white where it is white, and nothing
+// outside the mask: the classic two-colour cursor, `ratio` device pixels to
+// each of its pixels, with its hot spot where it was in the picture.
+QCursor twoColourCursor(const QImage& unscaled, QPoint hotSpot, qreal ratio)
+{
+    const QImage picture = atDeviceScale(unscaled.convertToFormat(QImage::Format_ARGB32), ratio);
     QImage bits(picture.size(), QImage::Format_MonoLSB);
     QImage mask(picture.size(), QImage::Format_MonoLSB);
     bits.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
@@ -30,7 +43,9 @@ QCursor twoColourCursor(const QImage& picture, QPoint hotSpot)
             bits.setPixel(x, y, opaque && qGray(pixel) < 128 ? 1 : 0);
         }
     }
-    return QCursor(QBitmap::fromImage(bits), QBitmap::fromImage(mask), hotSpot.x(), hotSpot.y());
+    // The X server takes the hot spot in the cursor's own pixels.
+    const QPoint deviceHotSpot = QPointF(QPointF(hotSpot) * ratio).toPoint();
+    return QCursor(QBitmap::fromImage(bits), QBitmap::fromImage(mask), deviceHotSpot.x(), deviceHotSpot.y());
 }
 
 QPixmap transparentWhere(QImage image, QRgb transparent)
@@ -48,7 +63,7 @@ QPixmap transparentWhere(QImage image, QRgb transparent)
 
 } // namespace
 
-std::optional<QCursor> loadCursor(const QString& name)
+std::optional<QCursor> loadCursor(const QString& name, qreal devicePixelRatio)
 {
     for (const ToolButton& tool : ToolButtons) {
         if (name != QLatin1String(tool.cursor))
@@ -56,7 +71,7 @@ std::optional<QCursor> loadCursor(const QString& name)
         const QImage picture = loadPicture(QStringLiteral("cursors"), name);
         if (picture.isNull())
             return std::nullopt;
-        return twoColourCursor(picture, tool.hotSpot);
+        return twoColourCursor(picture, tool.hotSpot, devicePixelRatio);
     }
     return std::nullopt;
 }

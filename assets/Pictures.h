@@ -10,9 +10,9 @@
 // The pictures the program carries inside itself, found by name.
 namespace Pictures {
 
-// A tool's two-colour cursor with its mask and hot spot; nothing for a name
-// that is no tool's cursor.
-std::optional<QCursor> loadCursor(const QString& name);
+// A tool's two-colour cursor with its mask and hot spot, for a screen of the
+// given device pixel ratio; nothing for a name that is no tool's cursor.
+std::optional<QCursor> loadCursor(const QString& name, qreal devicePixelRatio = 1);
 
 // A bitmap such as "BM0"; a null image when no bitmap has that name.
 QImage loadBitmap(const QString& name);

@@ -20,15 +20,16 @@ void Bomb::ExplodeBomb(const ToolContext& tool, QPoint at)
     BombX = at.x();
     BombY = at.y();
     tool.sounds.PlayOnce(QStringLiteral("bomb.wav"));
-    // What lies under the explosion; past the picture's edge it stays white.
-    Canvas background(ImgListBomb.imageSize());
-    background.CopyRect(background.image().rect(), picture, area());
+    // What lies under the explosion, in the picture's device pixels; past
+    // the picture's edge it stays white.
+    Canvas background(ImgListBomb.imageSize(), picture.devicePixelRatio());
+    background.CopyRect(frameRect(), picture, area());
     ImgListBomb.Replace(0, background.image(), clWhite);
 
     QImage frame = background.image();
     ImgListBomb.Draw(1, frame);
     picture.CopyMode = SRCAND;
-    picture.CopyRect(area(), frame, frame.rect());
+    picture.CopyRect(area(), frame, frameRect());
     TimerBomb.Tag = 1;
     TimerBomb.setEnabled(true);
 }
@@ -42,10 +43,10 @@ void Bomb::TimerBombTimer(const ToolContext& tool)
         QImage frame;
         ImgListBomb.Draw(0, frame);
         picture.CopyMode = SRCCOPY;
-        picture.CopyRect(area(), frame, frame.rect());
+        picture.CopyRect(area(), frame, frameRect());
         ImgListBomb.Draw(n, frame);
         picture.CopyMode = SRCAND;
-        picture.CopyRect(area(), frame, frame.rect());
+        picture.CopyRect(area(), frame, frameRect());
     } else {
         TimerBomb.Tag = 0;
         TimerBomb.setEnabled(false);

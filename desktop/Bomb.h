@@ -25,4 +25,5 @@ public:
 
 private:
     QRect area() const { return QRect(QPoint(BombX, BombY), ImgListBomb.imageSize()); }
+    QRect frameRect() const { return QRect(QPoint(0, 0), ImgListBomb.imageSize()); }
 };

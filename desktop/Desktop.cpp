@@ -111,7 +111,7 @@ void TFrmDeskTop::CopyDesktop()
     if (screen.image.isNull())
         qWarning("gusharin: the desktop could not be copied: %s.", qUtf8Printable(screen.failure));
     else
-        picture.CopyRect(QRect(QPoint(0, 0), screen.image.deviceIndependentSize().toSize()), screen.image, screen.image.rect());
+        picture.CopyRect(QRect(QPoint(0, 0), picture.size()), screen.image, QRect(QPoint(0, 0), picture.size()));
 
     show();
     MenuForm->show();
@@ -119,7 +119,7 @@ void TFrmDeskTop::CopyDesktop()
 
 void TFrmDeskTop::SelectToolCursor(const QString& name)
 {
-    setCursor(Pictures::loadCursor(name).value_or(QCursor(Qt::ArrowCursor)));
+    setCursor(Pictures::loadCursor(name, devicePixelRatioF()).value_or(QCursor(Qt::ArrowCursor)));
 }
 
 void TFrmDeskTop::ImageDeskTopMouseDown(Qt::MouseButton button, Qt::MouseButtons, int x, int y)

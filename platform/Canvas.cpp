@@ -1,5 +1,7 @@
 #include "Canvas.h"
 
+#include "Nearest.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -8,31 +10,41 @@
 
 namespace {
 
-QPainter::CompositionMode compositionFor(TCopyMode mode)
-{
-    return mode == SRCAND ? QPainter::RasterOp_SourceAndDestination : QPainter::CompositionMode_Source;
-}
-
 } // namespace
 
-Canvas::Canvas(QSize size)
-    : m_image(size, QImage::Format_RGB32)
+QRect deviceRect(const QRect& logical, qreal devicePixelRatio)
 {
+    const QRect r = logical.normalized();
+    const QPoint topLeft(qRound(r.left() * devicePixelRatio), qRound(r.top() * devicePixelRatio));
+    const QPoint end(qRound((r.left() + r.width()) * devicePixelRatio), qRound((r.top() + r.height()) * devicePixelRatio));
+    return QRect(topLeft, end - QPoint(1, 1));
+}
+
+Canvas::Canvas(QSize size, qreal devicePixelRatio)
+    : m_size(size)
+    , m_image(deviceRect(QRect(QPoint(0, 0), size), devicePixelRatio).size(), QImage::Format_RGB32)
+{
+    m_image.setDevicePixelRatio(devicePixelRatio);
     m_image.fill(Qt::white);
 }
 
 const QImage& Canvas::image() const
 {
-    if (m_painter.isActive())
-        m_painter.end();
+    endPainting();
     return m_image;
 }
 
-QPainter& Canvas::painter(QPainter::CompositionMode mode)
+void Canvas::endPainting() const
 {
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+QPainter& Canvas::painter()
+{
+    // The painter scales by the picture's device pixel ratio by itself.
     if (!m_painter.isActive())
         m_painter.begin(&m_image);
-    m_painter.setCompositionMode(mode);
     return m_painter;
 }
 
@@ -45,7 +57,7 @@ QRect Canvas::LineTo(int x, int y)
 {
     const QPoint from = PenPos;
     const QPoint to(x, y);
-    QPainter& painter = this->painter(QPainter::CompositionMode_SourceOver);
+    QPainter& painter = this->painter();
     painter.setPen(qtPen());
     painter.drawLine(from, to);
     PenPos = to;
@@ -63,7 +75,7 @@ QRect Canvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int 
     const int bottom = std::max(y1, y2);
     // The box's right and bottom edges lie outside the figure.
     const QRectF box(left, top, right - left - 1, bottom - top - 1);
-    QPainter& painter = this->painter(QPainter::CompositionMode_SourceOver);
+    QPainter& painter = this->painter();
     painter.setPen(qtPen());
     if (box.width() < 1 || box.height() < 1) {
         painter.drawLine(QPoint(left, top), QPoint(std::max(left, right - 1), std::max(top, bottom - 1)));
@@ -88,7 +100,7 @@ QRect Canvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int 
 
 QRect Canvas::Polygon(const QList<QPoint>& points)
 {
-    QPainter& painter = this->painter(QPainter::CompositionMode_SourceOver);
+    QPainter& painter = this->painter();
     painter.setPen(Qt::NoPen);
     painter.setBrush(qtBrush());
     painter.drawPolygon(points.constData(), int(points.size()), Qt::OddEvenFill);
@@ -103,13 +115,36 @@ QRect Canvas::Polygon(const QList<QPoint>& points)
 
 QRect Canvas::FillRect(const QRect& rect)
 {
-    painter(QPainter::CompositionMode_SourceOver).fillRect(rect, qtBrush());
+    painter().fillRect(rect, qtBrush());
     return touched(rect.normalized());
 }
 
 QRect Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect)
 {
-    painter(compositionFor(CopyMode)).drawImage(dest, source, sourceRect);
+    // Pixel by pixel rather than through the painter: its scaling would
+    // place the device pixels of the two pictures by their logical
+    // coordinates and could smear or drop one at a fractional ratio.
+    const QRect to = deviceRect(dest, devicePixelRatio());
+    const QRect from = deviceRect(sourceRect, source.devicePixelRatio());
+    const QRect written = to & m_image.rect();
+    if (written.isEmpty() || from.isEmpty())
+        return touched(dest.normalized());
+    const QImage pixels = source.convertToFormat(QImage::Format_RGB32);
+    endPainting();
+    const bool sameWidth = from.width() == to.width();
+    for (int y = written.top(); y <= written.bottom(); ++y) {
+        const int sourceY = from.top() + nearestSource(y - to.top(), to.height(), from.height());
+        if (sourceY < 0 || sourceY >= pixels.height())
+            continue;
+        const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(sourceY));
+        auto* out = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+        for (int x = written.left(); x <= written.right(); ++x) {
+            const int sourceX = from.left() + (sameWidth ? x - to.left() : nearestSource(x - to.left(), to.width(), from.width()));
+            if (sourceX < 0 || sourceX >= pixels.width())
+                continue;
+            out[x] = CopyMode == SRCAND ? out[x] & in[sourceX] : in[sourceX];
+        }
+    }
     return touched(dest.normalized());
 }
 
@@ -132,7 +167,7 @@ QBrush Canvas::qtBrush() const
 
 QRect Canvas::touched(const QRect& rect)
 {
-    const QRect changed = rect & m_image.rect();
+    const QRect changed = rect & QRect(QPoint(0, 0), m_size);
     if (!changed.isEmpty() && m_touched)
         m_touched(changed);
     return changed;

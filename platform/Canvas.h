@@ -32,20 +32,31 @@ struct TBrush {
     BrushStyle Style = BrushStyle::Solid;
 };
 
+// The device pixels that a rectangle of logical pixels covers at a device
+// pixel ratio: each edge goes to the nearest device pixel edge, as Qt's
+// painter places the edges of what it fills.
+QRect deviceRect(const QRect& logical, qreal devicePixelRatio);
+
 // A picture with the drawing state that persists from one operation to the
-// next, as the tools expect of a drawing surface. Every operation reports the
-// rectangle it touched, so that a window showing the picture repaints only
-// that rectangle.
+// next, as the tools expect of a drawing surface. The tools work in logical
+// pixels, as the user sees them; the picture holds device pixels, so that on
+// a scaled screen it shows the desktop's own pixels and draws sharp lines.
+// Every operation reports the logical rectangle it touched, so that a window
+// showing the picture repaints only that rectangle.
 class Canvas {
 public:
     using TouchedHandler = std::function<void(const QRect&)>;
 
-    // A new picture starts white.
-    explicit Canvas(QSize size);
+    // A new picture starts white. It holds `size` × `devicePixelRatio`
+    // device pixels.
+    explicit Canvas(QSize size, qreal devicePixelRatio = 1);
 
-    // The pixels as drawn so far.
+    // The device pixels as drawn so far, with the picture's device pixel
+    // ratio.
     const QImage& image() const;
-    QSize size() const { return m_image.size(); }
+    // In logical pixels.
+    QSize size() const { return m_size; }
+    qreal devicePixelRatio() const { return m_image.devicePixelRatio(); }
 
     void setTouchedHandler(TouchedHandler handler) { m_touched = std::move(handler); }
 
@@ -76,21 +87,25 @@ public:
     // Fills the rectangle with the brush, without an outline.
     QRect FillRect(const QRect& rect);
 
-    // Copies `sourceRect` of `source` onto `dest` under the current copy
-    // mode, stretching when the two rectangles differ in size. Returns the
-    // part of the picture that changed.
+    // Copies `sourceRect` of `source` (in the source's logical pixels) onto
+    // `dest` under the current copy mode, device pixel for device pixel, or
+    // stretched by nearest neighbour where the two differ in device pixels.
+    // What lies outside the source is left as it was. Returns the part of
+    // the picture that changed.
     QRect CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect);
     QRect CopyRect(const QRect& dest, const Canvas& source, const QRect& sourceRect);
 
 private:
     QRect touched(const QRect& rect);
+    void endPainting() const;
     QPen qtPen() const;
     QBrush qtBrush() const;
     // One painter serves every operation until the pixels are read: the gas
     // draws tens of thousands of strokes, and a painter per stroke costs
     // more than the stroke.
-    QPainter& painter(QPainter::CompositionMode mode);
+    QPainter& painter();
 
+    QSize m_size;
     QImage m_image;
     mutable QPainter m_painter;
     TouchedHandler m_touched;

@@ -7,8 +7,11 @@
 
 #include <vector>
 
-// Equal-sized images, each with a one-bit mask made from a mask colour when
-// it is added: pixels of that colour are transparent when the image is drawn.
+// Images of one logical size, each with a one-bit mask made from a mask
+// colour when it is added: pixels of that colour are transparent when the
+// image is drawn. An image may hold more device pixels than its logical size
+// (one saved from a picture on a scaled screen); drawing scales every image
+// to the target's device pixels by nearest neighbour, never smoothed.
 class ImageList {
 public:
     explicit ImageList(QSize imageSize)
@@ -21,11 +24,13 @@ public:
 
     // Adds one image per image-wide column of `bitmap`.
     void Add(const QImage& bitmap, TColor maskColor);
+    // `bitmap` is kept with its own device pixels.
     void Replace(int index, const QImage& bitmap, TColor maskColor);
 
-    // Renders image `index` into `bitmap`: the bitmap is first made image
-    // sized (a new one starts white; one of that size keeps its pixels), then
-    // every pixel that is not masked out replaces the bitmap's.
+    // Renders image `index` into `bitmap`: a bitmap of the images' logical
+    // size keeps its pixels and device pixel ratio; any other is first made
+    // a white one with the image's own device pixels. Then every device
+    // pixel whose image pixel is not masked out takes that pixel.
     void Draw(int index, QImage& bitmap) const;
 
 private:
@@ -34,7 +39,7 @@ private:
         QImage mask; // 1 where the image shows
     };
 
-    Masked masked(const QImage& bitmap, TColor maskColor) const;
+    static Masked masked(const QImage& bitmap, TColor maskColor);
 
     QSize m_size;
     std::vector<Masked> m_images;

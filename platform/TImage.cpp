@@ -19,7 +19,7 @@ TImage::~TImage() = default;
 Canvas& TImage::canvas()
 {
     if (!m_canvas) {
-        m_canvas = std::make_unique<Canvas>(size());
+        m_canvas = std::make_unique<Canvas>(size(), devicePixelRatioF());
         m_canvas->setTouchedHandler([this](const QRect& rect) { pictureTouched(rect); });
     }
     return *m_canvas;
@@ -51,14 +51,31 @@ void TImage::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     QRegion uncovered = event->region();
     if (m_canvas) {
-        const QImage& picture = m_canvas->image();
-        const QRegion covered = event->region() & picture.rect();
-        for (const QRect& rect : covered)
-            painter.drawImage(rect, picture, rect);
+        const QRegion covered = event->region() & QRect(QPoint(0, 0), m_canvas->size());
+        paintDevicePixels(painter, covered);
         uncovered -= covered;
     }
     for (const QRect& rect : uncovered)
         painter.fillRect(rect, palette().window());
+}
+
+// One picture pixel on each device pixel. The painter works in device pixels
+// for it: at a fractional ratio, logical coordinates would land between
+// device pixels and the painter would resample the picture.
+void TImage::paintDevicePixels(QPainter& painter, const QRegion& logical)
+{
+    const QImage& picture = m_canvas->image();
+    const qreal ratio = picture.devicePixelRatio();
+    painter.save();
+    painter.scale(1 / ratio, 1 / ratio);
+    for (const QRect& rect : logical) {
+        // A pixel more all round covers the device pixels that the logical
+        // rectangle only partly covers; the paint event's clip keeps the
+        // rest as it was.
+        const QRect pixels = deviceRect(rect, ratio).adjusted(-1, -1, 1, 1) & picture.rect();
+        painter.drawImage(QRectF(pixels), picture, QRectF(pixels));
+    }
+    painter.restore();
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)

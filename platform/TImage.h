@@ -8,12 +8,13 @@
 
 #include <memory>
 
-// An image control: shows its picture unscaled from the top-left corner and
-// paints the rest in its window colour, and reports presses, moves and
-// releases in picture coordinates (a press holds the pointer until release,
-// so points may lie outside the picture). The picture does not exist until its
-// canvas is first asked for; it is then made with the control's size at that
-// moment, white, and keeps that size.
+// An image control: shows its picture unscaled from the top-left corner, one
+// picture pixel on each device pixel, and paints the rest in its window
+// colour; reports presses, moves and releases in logical picture coordinates
+// (a press holds the pointer until release, so points may lie outside the
+// picture). The picture does not exist until its canvas is first asked for;
+// it is then made white with the control's size and device pixel ratio at
+// that moment, and keeps them.
 class TImage : public QWidget {
     Q_OBJECT
 
@@ -37,6 +38,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void paintDevicePixels(QPainter& painter, const QRegion& logical);
     void pictureTouched(const QRect& rect);
     void repaintTouched();
 

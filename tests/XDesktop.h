@@ -2,7 +2,9 @@
 
 #include <QProcess>
 #include <QRect>
+#include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -16,6 +18,18 @@ inline QString run(const QString& program, const QStringList& arguments)
     process.start(program, arguments);
     process.waitForFinished(20000);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Lays the picture on the root window, where the desktop shows through.
+inline bool showOnRootWindow(const QImage& picture)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("root.png"));
+    if (!picture.save(file))
+        return false;
+    // display exits with 1 even when it has set the picture.
+    run(QStringLiteral("display"), { QStringLiteral("-window"), QStringLiteral("root"), file });
+    return true;
 }
 
 // Where the server has the window's client area, in root coordinates.

@@ -3,32 +3,26 @@
 # of the pixels in which two screen pictures differ. The servers are started
 # in the caller's shell, so that it can end them by their ids.
 
-# Starts Xvfb on the first free display from FIRST to LAST with the given
-# screen (WxHxD) and further options, and waits until it answers. Sets
-# DISPLAY and xvfb_pid; false if no server came up (its log is in LOG).
+# Starts Xvfb with the given screen (WxHxD) and further options on a display
+# that the server picks itself, so that servers started at the same moment
+# never share one, and waits until it answers. Sets DISPLAY and xvfb_pid;
+# false if no server came up (its log is in LOG).
 start_xvfb() {
-    local first=$1 last=$2 screen=$3 log=$4 candidate
-    shift 4
+    local screen=$1 log=$2 number=""
+    shift 2
     xvfb_pid=""
-    for candidate in $(seq "$first" "$last"); do
-        # A lock file, a socket file, or an abstract socket of a server in
-        # another file system root that shares this network namespace.
-        [ -e "/tmp/.X$candidate-lock" ] || [ -e "/tmp/.X11-unix/X$candidate" ] && continue
-        grep -q "@/tmp/.X11-unix/X$candidate\$" /proc/net/unix 2>/dev/null && continue
-        Xvfb ":$candidate" -screen 0 "$screen" -nolisten tcp "$@" >"$log" 2>&1 &
-        local pid=$!
-        for _ in $(seq 200); do
-            if DISPLAY=":$candidate" xdpyinfo >/dev/null 2>&1; then
-                export DISPLAY=":$candidate"
-                xvfb_pid=$pid
-                return 0
-            fi
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.05
-        done
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    exec {display_fd}<> <(:)
+    Xvfb -displayfd "$display_fd" -screen 0 "$screen" -nolisten tcp "$@" >"$log" 2>&1 &
+    local pid=$!
+    if read -r -t 20 -u "$display_fd" number && DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
+        exec {display_fd}<&-
+        export DISPLAY=":$number"
+        xvfb_pid=$pid
+        return 0
+    fi
+    exec {display_fd}<&-
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
     return 1
 }
 

@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 // Runs on a private Xvfb desktop with openbox and a 30-pixel top panel, with
@@ -30,15 +29,6 @@ QImage desktopPattern(int seed)
             line[x] = qRgb(x & 0xFF, y & 0xFF, (x * 7 + y * 13 + seed) & 0xFF);
     }
     return pattern;
-}
-
-void showOnRootWindow(const QImage& picture)
-{
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("root.png"));
-    QVERIFY(picture.save(file));
-    // display exits with 1 even when it has set the picture.
-    run(QStringLiteral("display"), { QStringLiteral("-window"), QStringLiteral("root"), file });
 }
 
 QString panelWindow()
@@ -98,7 +88,7 @@ private slots:
     void copyShowsTheDesktopUnderTheSurfacePixelForPixel()
     {
         const QImage desktop = desktopPattern(1);
-        showOnRootWindow(desktop);
+        QVERIFY(showOnRootWindow(desktop));
         const QRect paletteBefore = serverGeometry(palette->winId());
         QVERIFY(workArea().contains(palette->frameGeometry()));
 
@@ -114,7 +104,7 @@ private slots:
 
     void laterCopyTakesTheNewDesktopOnTheSameSurface()
     {
-        showOnRootWindow(desktopPattern(1));
+        QVERIFY(showOnRootWindow(desktopPattern(1)));
         copyDesktop();
         TFrmDeskTop* const surface = FrmDeskTop;
         Canvas& canvas = surface->ImageDeskTop->canvas();
@@ -123,7 +113,7 @@ private slots:
         canvas.CopyRect(QRect(100, 100, 40, 40), damage, damage.rect());
 
         const QImage changedDesktop = desktopPattern(2);
-        showOnRootWindow(changedDesktop);
+        QVERIFY(showOnRootWindow(changedDesktop));
         copyDesktop();
 
         QCOMPARE(FrmDeskTop, surface);
@@ -135,7 +125,7 @@ private slots:
         reservePanelStrip(50);
         QTRY_COMPARE(workArea(), QRect(0, 50, 1920, 1030));
         const QImage desktop = desktopPattern(3);
-        showOnRootWindow(desktop);
+        QVERIFY(showOnRootWindow(desktop));
         copyDesktop();
         QCOMPARE(picture().size(), QSize(1920, 1030));
 

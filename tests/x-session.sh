@@ -4,15 +4,20 @@
 # a desktop with a panel at the top does. Every process is started and ended
 # by its own id.
 #
-#   x-session.sh [--size WxH] [--no-panel] -- command args...
+#   x-session.sh [--size WxH] [--no-panel] [--xft-dpi DPI] -- command args...
+#
+# --xft-dpi sets Xft.dpi in the X resources, as desktops tell programs the
+# screen's scale.
 set -euo pipefail
 
 size=1920x1080
 panel=1
+xft_dpi=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --size) size=$2; shift 2 ;;
         --no-panel) panel=0; shift ;;
+        --xft-dpi) xft_dpi=$2; shift 2 ;;
         --) shift; break ;;
         *) break ;;
     esac
@@ -32,9 +37,10 @@ trap cleanup EXIT
 workdir=$(mktemp -d)
 # shellcheck source=tests/headless.sh
 . "$(dirname "$0")/headless.sh"
-start_xvfb 90 140 "${size}x24" "$workdir/xvfb.log" -noreset ||
+start_xvfb "${size}x24" "$workdir/xvfb.log" -noreset ||
     { echo "x-session: Xvfb did not start" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
 pids+=("$xvfb_pid")
+[ -n "$xft_dpi" ] && echo "Xft.dpi: $xft_dpi" | xrdb -merge
 
 openbox >"$workdir/openbox.log" 2>&1 &
 pids+=($!)

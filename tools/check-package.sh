@@ -83,7 +83,7 @@ if [ "${1:-}" = --inside-chroot ]; then
     # servers share the abstract socket names with this system.
     # shellcheck source=tests/headless.sh
     . /tmp/headless.sh
-    start_xvfb 150 199 1280x800x24 /tmp/xvfb.log -retro || { cat /tmp/xvfb.log >&2; fail "Xvfb did not start"; }
+    start_xvfb 1280x800x24 /tmp/xvfb.log -retro || { cat /tmp/xvfb.log >&2; fail "Xvfb did not start"; }
     pids+=("$xvfb_pid")
     # The player's commands, with the environment of a desktop session.
     # setpriv replaces itself with the command, so that $! is the command's id.

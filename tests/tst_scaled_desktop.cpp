@@ -1,0 +1,256 @@
+#include "BareTool.h"
+#include "RecordedSounds.h"
+
+#include "desktop/Desktop.h"
+#include "desktop/Crayon.h"
+#include "palette/Main.h"
+#include "platform/TSpeedButton.h"
+
+#include "XDesktop.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+
+// Last: Xlib's macros would clash with the Qt headers above.
+#include "ServerCursor.h"
+
+#include <X11/Xutil.h>
+
+// Runs on a private 3840 × 2160 Xvfb desktop with openbox and a 30-pixel top
+// panel, at the scale the environment gives Qt (QT_SCALE_FACTOR, or Xft.dpi
+// in the X resources); GUSHARIN_TEST_RATIO says which device pixel ratio
+// that must give. Everything is checked in the X server's own pixels.
+using namespace XDesktop;
+
+namespace {
+
+// Every device pixel differs from its neighbours, so that a copy made at
+// the logical size and stretched back shows.
+QImage devicePattern(QSize size)
+{
+    QImage pattern(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(pattern.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x * 3) & 0xFF, (y * 5) & 0xFF, (x ^ y) & 0xFF);
+    }
+    return pattern;
+}
+
+// What the X server shows in `area` of the root window, in its own pixels.
+QImage serverPixels(const QRect& area)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    XImage* pixels = XGetImage(display, DefaultRootWindow(display), area.x(), area.y(), unsigned(area.width()),
+        unsigned(area.height()), AllPlanes, ZPixmap);
+    QImage result(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        const bool direct = pixels->bits_per_pixel == 32 && pixels->byte_order == LSBFirst;
+        const auto* row = reinterpret_cast<const quint32*>(pixels->data + std::ptrdiff_t(y) * pixels->bytes_per_line);
+        for (int x = 0; x < area.width(); ++x)
+            line[x] = qRgb(0, 0, 0) | QRgb(direct ? row[x] : XGetPixel(pixels, x, y));
+    }
+    XDestroyImage(pixels);
+    XCloseDisplay(display);
+    return result;
+}
+
+// The window's frame as the window manager drew it, in device pixels.
+QRect frameOf(WId window)
+{
+    const QString extents = run(QStringLiteral("xprop"), { "-id", QString::number(window), "_NET_FRAME_EXTENTS" });
+    const QStringList sides = extents.section('=', 1).split(',');
+    const QRect client = serverGeometry(window);
+    if (sides.size() != 4)
+        return client;
+    return client.adjusted(-sides[0].trimmed().toInt(), -sides[2].trimmed().toInt(), sides[1].trimmed().toInt(),
+        sides[3].trimmed().toInt());
+}
+
+// Where two pictures of one size differ, outside `ignored`.
+QString differences(const QImage& shown, const QImage& wanted, const QRect& ignored)
+{
+    if (shown.size() != wanted.size())
+        return QStringLiteral("sizes differ: %1x%2 against %3x%4")
+            .arg(shown.width()).arg(shown.height()).arg(wanted.width()).arg(wanted.height());
+    int count = 0;
+    QPoint first(-1, -1);
+    const QImage a = shown.convertToFormat(QImage::Format_RGB32);
+    const QImage b = wanted.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* left = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* right = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (((left[x] ^ right[x]) & RGB_MASK) == 0 || ignored.contains(x, y))
+                continue;
+            if (count++ == 0)
+                first = QPoint(x, y);
+        }
+    }
+    if (count == 0)
+        return {};
+    return QStringLiteral("%1 pixels differ, the first at %2,%3").arg(count).arg(first.x()).arg(first.y());
+}
+
+// `picture` scaled to `side` × `side` by nearest neighbour: each pixel
+// takes the picture's pixel under its centre.
+QImage nearest(const QImage& picture, int side)
+{
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
+    QImage scaled(side, side, QImage::Format_ARGB32);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const QPointF centre((x + 0.5) * source.width() / side, (y + 0.5) * source.height() / side);
+            scaled.setPixel(x, y, source.pixel(int(centre.x()), int(centre.y())));
+        }
+    }
+    return scaled;
+}
+
+QImage lastExplosionFrame()
+{
+    QImage last;
+    for (int n = 0;; ++n) {
+        const QImage frame(QStringLiteral(":/bitmaps/BM%1.xpm").arg(n));
+        if (frame.isNull())
+            return last;
+        last = frame;
+    }
+}
+
+} // namespace
+
+class TestScaledDesktop : public QObject {
+    Q_OBJECT
+
+    qreal ratio = 1;
+    QImage desktop;
+    // The work area in the server's pixels, under the 30-pixel panel.
+    QRect workArea;
+    std::unique_ptr<TMenuForm> palette;
+
+    QPoint global(QPoint logicalInPicture) const
+    {
+        return workArea.topLeft() + QPointF(logicalInPicture * ratio).toPoint();
+    }
+
+    void choose(TSpeedButton* tool)
+    {
+        if (!tool->Down())
+            QTest::mouseClick(tool, Qt::LeftButton);
+        QVERIFY(tool->Down());
+    }
+
+    // The screen under the surface, apart from the palette and its frame.
+    QString screenDiffersFrom(const QImage& wanted)
+    {
+        const QRect paletteFrame = frameOf(palette->winId()).translated(-workArea.topLeft());
+        return differences(serverPixels(workArea), wanted, paletteFrame);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ratio = qEnvironmentVariable("GUSHARIN_TEST_RATIO", QStringLiteral("1")).toDouble();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QCOMPARE(screen->devicePixelRatio(), ratio);
+        const QSize rootSize = QSizeF(screen->geometry().size() * ratio).toSize();
+        QCOMPARE(rootSize, QSize(3840, 2160));
+        workArea = QRect(0, 30, 3840, 2130);
+        desktop = devicePattern(rootSize);
+        QVERIFY(showOnRootWindow(desktop));
+
+        palette = std::make_unique<TMenuForm>();
+        palette->show();
+        QVERIFY(QTest::qWaitForWindowExposed(palette.get()));
+        QTest::mouseClick(palette->BTNLoad, Qt::LeftButton);
+        QVERIFY(FrmDeskTop);
+        QVERIFY(QTest::qWaitForWindowExposed(FrmDeskTop));
+        // Framed by the window manager: the comparisons leave out its frame
+        // as the server has it.
+        QTRY_VERIFY(frameOf(palette->winId()) != serverGeometry(palette->winId()));
+    }
+
+    void copyShowsEveryDevicePixelOfTheDesktop()
+    {
+        QTRY_COMPARE(serverGeometry(FrmDeskTop->winId()), workArea);
+        const QImage wanted = desktop.copy(workArea);
+        QCOMPARE(FrmDeskTop->picture().image().size(), workArea.size());
+        QVERIFY(FrmDeskTop->picture().image().convertToFormat(QImage::Format_RGB32) == wanted);
+        const QString shown = screenDiffersFrom(wanted);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    }
+
+    void toolCursorIsScaledWithItsHotSpot()
+    {
+        choose(palette->BTNBomb);
+        QCOMPARE(moveTo(global(QPoint(1000, 800))), 0);
+        const int side = qRound(32 * ratio);
+        const QImage drawn = nearest(QImage(QStringLiteral(":/cursors/BOMB.xpm")), side);
+        const QPoint hotSpot = QPointF(QPointF(16, 20) * ratio).toPoint();
+        QTRY_VERIFY(ServerCursor::shows(ServerCursor::now(), drawn, hotSpot));
+
+    }
+
+    // The explosion's top-left corner is the device pixel under the hot
+    // spot; it spans 32 logical pixels, its frames scaled by nearest
+    // neighbour and ANDed over the desktop; nothing else changes.
+    void bombLandsUnderTheHotSpotAndKeepsItsSize()
+    {
+        const QImage before = serverPixels(workArea);
+        choose(palette->BTNBomb);
+        const QPoint at(600, 600);
+        QCOMPARE(moveTo(global(at)), 0);
+        QCOMPARE(xdotool({ "click", "1" }), 0);
+        QTRY_VERIFY(Busy);
+        QTRY_VERIFY_WITH_TIMEOUT(!Busy, 5000);
+
+        const int side = qRound(32 * ratio);
+        const QImage scorch = nearest(lastExplosionFrame(), side);
+        QImage wanted = before;
+        const QPoint corner = global(at) - workArea.topLeft();
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                wanted.setPixel(corner + QPoint(x, y), before.pixel(corner + QPoint(x, y)) & scorch.pixel(x, y));
+        QTRY_VERIFY2(screenDiffersFrom(wanted).isEmpty(), qPrintable(screenDiffersFrom(wanted)));
+    }
+
+    // A drag draws from the device pixel under the hot spot, as sharp as
+    // the screen allows: the same stroke as on a bare picture of the same
+    // ratio.
+    void crayonDrawsSharpFromUnderTheHotSpot()
+    {
+        choose(palette->BTNPEN);
+        const QPoint from(1300, 300);
+        const QPoint to(1500, 420);
+        Canvas expected(FrmDeskTop->picture().size(), ratio);
+        expected.CopyRect(QRect(QPoint(0, 0), expected.size()), FrmDeskTop->picture().image(),
+            QRect(QPoint(0, 0), expected.size()));
+        RecordedSounds sounds;
+        BareTool tool(expected, sounds);
+        Crayon::beginStroke(tool.context, palette->PenWidth, palette->PenColor, from);
+        Crayon::continueStroke(tool.context, to);
+
+        QCOMPARE(moveTo(global(from)), 0);
+        QCOMPARE(xdotool({ "mousedown", "1" }), 0);
+        QCOMPARE(moveTo(global(to)), 0);
+        QCOMPARE(xdotool({ "mouseup", "1" }), 0);
+
+        QTRY_VERIFY(FrmDeskTop->picture().image() == expected.image());
+        QTRY_VERIFY2(screenDiffersFrom(expected.image()).isEmpty(), qPrintable(screenDiffersFrom(expected.image())));
+        const QPoint hotSpot = global(from);
+        QCOMPARE(serverPixels(QRect(hotSpot, QSize(1, 1))).pixel(0, 0) & RGB_MASK, toQColor(palette->PenColor).rgb() & RGB_MASK);
+    }
+
+    void cleanupTestCase()
+    {
+        palette.reset();
+    }
+};
+
+QTEST_MAIN(TestScaledDesktop)
+#include "tst_scaled_desktop.moc"
