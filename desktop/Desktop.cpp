@@ -9,6 +9,7 @@
 #include "platform/TColor.h"
 #include "platform/TSpeedButton.h"
 #include "platform/UiFont.h"
+#include "platform/WorkArea.h"
 #include "sound/Sound.h"
 
 #include <QGuiApplication>
@@ -88,12 +89,15 @@ void TFrmDeskTop::followScreen(QScreen* screen)
 
 void TFrmDeskTop::fitWorkArea()
 {
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
+    const QRect workArea = primaryWorkArea();
+    if (!workArea.isEmpty())
+        setGeometry(workArea);
 }
 
 void TFrmDeskTop::CopyDesktop()
 {
+    // With several monitors a panel that comes or goes sends no word.
+    fitWorkArea();
     hide();
     MenuForm->hide();
     // Hiding sends the unmap requests to the server at once, so whatever lies

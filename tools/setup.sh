@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 preset=${1:?usage: tools/setup.sh PRESET [--tests | --headless]}
-packages=(g++ cmake ninja-build qt6-base-dev qt6-multimedia-dev fonts-ipafont-gothic)
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev libxcb1-dev fonts-ipafont-gothic)
 if [ "${2:-}" = "--tests" ]; then
     packages+=(desktop-file-utils libx11-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick
         pulseaudio pulseaudio-utils sox strace appstream lintian dpkg-dev file binutils)
