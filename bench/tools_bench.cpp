@@ -95,7 +95,10 @@ void gas(TMenuForm& palette)
     QCoreApplication::processEvents();
     const double shown = timer.nsecsElapsed() / 1e6;
 
-    QImage bare(size, QImage::Format_RGB32);
+    // The floor draws the same strokes at the same device pixel ratio.
+    const qreal ratio = FrmDeskTop->picture().devicePixelRatio();
+    QImage bare(QSizeF(QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+    bare.setDevicePixelRatio(ratio);
     bare.fill(Qt::white);
     Random::setSeed(12345);
     timer.restart();
@@ -110,8 +113,8 @@ void gas(TMenuForm& palette)
         painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     }
     const double drawn = timer.nsecsElapsed() / 1e6;
-    std::printf("gas run %dx%d, %d strokes: %.0f ms shown, %.0f ms bare, ratio %.2f\n", size.width(), size.height(),
-        size.width() * 40 + 1, shown, drawn, shown / drawn);
+    std::printf("gas run %dx%d at scale %g, %d strokes: %.0f ms shown, %.0f ms bare, ratio %.2f\n", size.width(),
+        size.height(), ratio, size.width() * 40 + 1, shown, drawn, shown / drawn);
 }
 
 void bomb(TMenuForm& palette)

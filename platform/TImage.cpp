@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+
 TImage::TImage(QWidget* parent)
     : QWidget(parent)
 {
@@ -30,20 +32,26 @@ void TImage::pictureTouched(const QRect& rect)
     m_touched |= rect;
     if (m_repaintTimer.isActive())
         return;
-    const QScreen* shownOn = screen();
-    const int refreshMs = qMax(1, qRound(1000.0 / (shownOn && shownOn->refreshRate() > 0 ? shownOn->refreshRate() : 60)));
-    const qint64 sinceRepaint = m_sinceRepaint.isValid() ? m_sinceRepaint.elapsed() : refreshMs;
-    if (sinceRepaint >= refreshMs)
+    const qint64 sinceRepaint = m_sinceRepaint.isValid() ? m_sinceRepaint.elapsed() : m_repaintInterval;
+    if (sinceRepaint >= m_repaintInterval)
         repaintTouched();
     else
-        m_repaintTimer.start(int(refreshMs - sinceRepaint));
+        m_repaintTimer.start(int(m_repaintInterval - sinceRepaint));
 }
 
 void TImage::repaintTouched()
 {
-    update(m_touched);
-    m_touched = QRect();
+    // Painted and sent to the screen at once, so that its cost is known:
+    // a repaint that takes longer than a refresh (a huge picture touched all
+    // over) waits eight times its cost before the next, so that showing the
+    // picture takes a small share of the tool's time at any size. The X
+    // server's own copy comes on top of what is measured here.
     m_sinceRepaint.start();
+    repaint(m_touched);
+    m_touched = QRect();
+    const QScreen* shownOn = screen();
+    const qreal refreshRate = shownOn && shownOn->refreshRate() > 0 ? shownOn->refreshRate() : 60;
+    m_repaintInterval = std::max(qRound64(1000 / refreshRate), 8 * m_sinceRepaint.elapsed());
 }
 
 void TImage::paintEvent(QPaintEvent* event)

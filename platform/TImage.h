@@ -45,8 +45,10 @@ private:
     std::unique_ptr<Canvas> m_canvas;
     // A tool that draws faster than the screen refreshes would otherwise
     // repaint pictures no one sees: what it touches is gathered and repainted
-    // at most once per refresh, and always after the last touch.
+    // at most once per refresh, or less often when a repaint costs more, and
+    // always after the last touch.
     QRect m_touched;
     QTimer m_repaintTimer;
     QElapsedTimer m_sinceRepaint;
+    qint64 m_repaintInterval = 0;
 };
