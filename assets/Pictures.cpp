@@ -6,6 +6,8 @@
 #include <QBitmap>
 #include <QPixmap>
 
+#include <initializer_list>
+
 namespace Pictures {
 
 namespace {
@@ -48,7 +50,7 @@ QCursor twoColourCursor(const QImage& unscaled, QPoint hotSpot, qreal ratio)
     return QCursor(QBitmap::fromImage(bits), QBitmap::fromImage(mask), deviceHotSpot.x(), deviceHotSpot.y());
 }
 
-QPixmap transparentWhere(QImage image, QRgb transparent)
+QImage transparentWhere(QImage image, QRgb transparent)
 {
     image = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
@@ -58,8 +60,20 @@ QPixmap transparentWhere(QImage image, QRgb transparent)
                 line[x] = 0;
         }
     }
-    return QPixmap::fromImage(image);
+    return image;
 }
+
+// Adds `picture` to the icon once for each of the scales, each grown by
+// nearest neighbour: at those scales the icon has the exact size and Qt never
+// smooths it.
+void addAtScales(QIcon& icon, const QImage& picture, std::initializer_list<qreal> scales, QIcon::Mode mode = QIcon::Normal)
+{
+    for (const qreal scale : scales)
+        icon.addPixmap(QPixmap::fromImage(scaledByNearest(picture, (QSizeF(picture.size()) * scale).toSize())), mode);
+}
+
+// What screens are commonly set to.
+constexpr std::initializer_list<qreal> ScreenScales = { 1, 1.25, 1.5, 1.75, 2, 2.5, 3 };
 
 } // namespace
 
@@ -91,13 +105,16 @@ QIcon loadGlyph(const QString& name)
     const QIcon::Mode modes[] = { QIcon::Normal, QIcon::Disabled };
     QIcon icon;
     for (int image = 0; image < 2 && (image + 1) * side <= glyph.width(); ++image)
-        icon.addPixmap(transparentWhere(glyph.copy(image * side, 0, side, side), transparent), modes[image]);
+        addAtScales(icon, transparentWhere(glyph.copy(image * side, 0, side, side), transparent), ScreenScales, modes[image]);
     return icon;
 }
 
 QIcon mainIcon()
 {
-    return QIcon(QPixmap::fromImage(loadPicture(QStringLiteral("icon"), QStringLiteral("MAINICON"))));
+    QIcon icon;
+    // Taskbars pick their size from the window's icons.
+    addAtScales(icon, loadPicture(QStringLiteral("icon"), QStringLiteral("MAINICON")), { 1, 2, 3, 4 });
+    return icon;
 }
 
 } // namespace Pictures

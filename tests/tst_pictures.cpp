@@ -145,7 +145,7 @@ private slots:
         QVERIFY(StandardColours.contains(coloursOf(source)));
 
         const QIcon icon = Pictures::loadGlyph(name);
-        QCOMPARE(icon.availableSizes(), QList<QSize>({ QSize(16, 16) }));
+        QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
         const QImage normal = icon.pixmap(16, 16, QIcon::Normal).toImage();
         QCOMPARE(normal.size(), QSize(16, 16));
         int clear = 0;
@@ -157,6 +157,12 @@ private slots:
             }
         }
         QVERIFY(clear > 0 && clear < 16 * 16);
+        // Sharp on a screen at twice the scale: each pixel a 2 × 2 block.
+        const QImage doubled = icon.pixmap(QSize(16, 16), 2.0, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(doubled.size(), QSize(32, 32));
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                QCOMPARE(doubled.pixel(x, y), normal.convertToFormat(QImage::Format_ARGB32).pixel(x / 2, y / 2));
         if (ownDisabledImage) {
             const QImage disabled = icon.pixmap(16, 16, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
             const QImage drawnDisabled = source.copy(16, 0, 16, 16).convertToFormat(QImage::Format_ARGB32);
@@ -170,8 +176,12 @@ private slots:
     void mainIcon()
     {
         const QIcon icon = Pictures::mainIcon();
-        QCOMPARE(icon.availableSizes(), QList<QSize>({ QSize(32, 32) }));
+        QCOMPARE(icon.availableSizes(), QList<QSize>({ QSize(32, 32), QSize(64, 64), QSize(96, 96), QSize(128, 128) }));
         const QImage image = icon.pixmap(32, 32).toImage();
+        const QImage doubled = icon.pixmap(64, 64).toImage();
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                QCOMPARE(doubled.pixel(x, y), image.pixel(x / 2, y / 2));
         const QSet<QRgb> colours = coloursOf(image);
         QVERIFY(StandardColours.contains(colours));
         QVERIFY(colours.size() >= 3);
