@@ -12,16 +12,26 @@ for size in 1920x1080 3840x2160; do
     "$session" --size "$size" -- "$bench/copy_bench" time 2>/dev/null
     "$session" --size "$size" -- "$bench/tools_bench" gas 2>/dev/null
 done
+# A 200 % screen, and an 8K one.
+QT_SCALE_FACTOR=2 "$session" --size 3840x2160 -- "$bench/copy_bench" time 2>/dev/null
+QT_SCALE_FACTOR=2 "$session" --size 3840x2160 -- "$bench/tools_bench" gas 2>/dev/null
+"$session" --size 7680x4320 -- "$bench/tools_bench" gas 2>/dev/null
 for tool in crayon bomb gun; do
     "$session" --size 3840x2160 -- "$bench/tools_bench" "$tool" 2>/dev/null
 done
 QT_QPA_PLATFORM=offscreen tests/pulse-session.sh "$bench/sound_bench" 2>/dev/null
 "$session" -- tests/pulse-session.sh "$bench/startup_bench" build/release/gusharin 2>/dev/null
 
-size=3840x2160
-ours=$("$session" --size "$size" -- "$bench/copy_bench" memory 2>/dev/null)
-bare=$("$session" --size "$size" -- "$bench/copy_bench" minimal 2>/dev/null)
-picture=$((3840 * 2130 * 4 / 1024))
-echo "resident after a copy at $size: ${ours} kB; bare window with the same picture: ${bare} kB;" \
-    "ratio $(awk "BEGIN { printf \"%.2f\", $ours / $bare }");" \
-    "extra: $((ours - bare)) kB = $(awk "BEGIN { printf \"%.2f\", ($ours - $bare) / $picture }") pictures of ${picture} kB"
+# Resident memory after a copy against a bare window showing the same
+# picture; the picture is the work area under the 30-pixel panel.
+memory() {
+    local size=$1 width=${1%x*} height=${1#*x} ours bare picture
+    ours=$("$session" --size "$size" -- "$bench/copy_bench" memory 2>/dev/null)
+    bare=$("$session" --size "$size" -- "$bench/copy_bench" minimal 2>/dev/null)
+    picture=$((width * (height - 30) * 4 / 1024))
+    echo "resident after a copy at $size: ${ours} kB; bare window with the same picture: ${bare} kB;" \
+        "ratio $(awk "BEGIN { printf \"%.2f\", $ours / $bare }");" \
+        "extra: $((ours - bare)) kB = $(awk "BEGIN { printf \"%.2f\", ($ours - $bare) / $picture }") pictures of ${picture} kB"
+}
+memory 3840x2160
+memory 7680x4320

@@ -58,7 +58,7 @@ QRect Canvas::LineTo(int x, int y)
     const QPoint from = PenPos;
     const QPoint to(x, y);
     QPainter& painter = this->painter();
-    painter.setPen(qtPen());
+    usePen(painter);
     painter.drawLine(from, to);
     PenPos = to;
     const int reach = std::max(Pen.Width, 1) / 2 + 1;
@@ -151,6 +151,15 @@ QRect Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sou
 QRect Canvas::CopyRect(const QRect& dest, const Canvas& source, const QRect& sourceRect)
 {
     return CopyRect(dest, source.image(), sourceRect);
+}
+
+// Setting a pen costs the painter more than drawing a short line with it, so
+// the gas's strokes, which share one pen, set it once.
+void Canvas::usePen(QPainter& painter) const
+{
+    const QPen pen = qtPen();
+    if (painter.pen() != pen)
+        painter.setPen(pen);
 }
 
 QPen Canvas::qtPen() const

@@ -99,6 +99,7 @@ private:
     QRect touched(const QRect& rect);
     void endPainting() const;
     QPen qtPen() const;
+    void usePen(QPainter& painter) const;
     QBrush qtBrush() const;
     // One painter serves every operation until the pixels are read: the gas
     // draws tens of thousands of strokes, and a painter per stroke costs

@@ -41,17 +41,18 @@ void TImage::pictureTouched(const QRect& rect)
 
 void TImage::repaintTouched()
 {
-    // Painted and sent to the screen at once, so that its cost is known:
-    // a repaint that takes longer than a refresh (a huge picture touched all
-    // over) waits eight times its cost before the next, so that showing the
-    // picture takes a small share of the tool's time at any size. The X
-    // server's own copy comes on top of what is measured here.
+    // Painted and sent to the screen at once, so that its cost is known: a
+    // repaint that takes longer than a refresh (a huge picture touched all
+    // over) waits sixteen times its cost before the next. The X server's
+    // copy of the pixels and the caches they flush cost about twice again
+    // what is measured here, so showing the picture stays under a fifth of
+    // the tool's time at any size.
     m_sinceRepaint.start();
     repaint(m_touched);
     m_touched = QRect();
     const QScreen* shownOn = screen();
     const qreal refreshRate = shownOn && shownOn->refreshRate() > 0 ? shownOn->refreshRate() : 60;
-    m_repaintInterval = std::max(qRound64(1000 / refreshRate), 8 * m_sinceRepaint.elapsed());
+    m_repaintInterval = std::max(qRound64(1000 / refreshRate), 16 * m_sinceRepaint.elapsed());
 }
 
 void TImage::paintEvent(QPaintEvent* event)
