@@ -50,9 +50,10 @@ SoundPlayer::SoundPlayer(const QStringList& folders, QObject* parent)
         }
         QFile file(path);
         WaveSamples wave;
-        const QString problem = file.open(QIODevice::ReadOnly) ? readWave(file.readAll(), wave) : file.errorString();
+        const QString problem = file.open(QIODevice::ReadOnly) ? readWave(file.readAll(), wave)
+                                                               : "cannot be read: " + file.errorString();
         if (!problem.isEmpty()) {
-            qWarning("gusharin: the sound %s cannot be played (%s); it stays silent.", qUtf8Printable(path),
+            qWarning("gusharin: the sound %s %s; it stays silent.", qUtf8Printable(path),
                 qUtf8Printable(problem));
             continue;
         }

@@ -268,14 +268,14 @@ private slots:
         QVERIFY(built.open(QIODevice::ReadOnly));
         QTest::newRow("our own sound") << built.readAll() << "";
         QTest::newRow("8-bit") << wave(1, 8, 4, 4) << "";
-        QTest::newRow("empty") << QByteArray() << "it is not a WAV file";
-        QTest::newRow("text") << QByteArray("just some words, not a sound at all") << "it is not a WAV file";
-        QTest::newRow("samples cut short") << wave(1, 16, 400, 10) << "its data chunk runs past the end of the file";
-        QTest::newRow("compressed") << wave(2, 4, 4, 4) << "it is not 8- or 16-bit PCM in one or two channels";
-        QTest::newRow("no samples") << wave(1, 16, 0, 0) << "it holds no sound";
-        QTest::newRow("half a sample") << wave(1, 16, 1, 1) << "it holds no sound";
-        QTest::newRow("header only") << wave(1, 16, 0, 0).left(36) << "it holds no sound";
-        QTest::newRow("no rate") << wave(1, 16, 4, 4, 0) << "its sample rate is zero";
+        QTest::newRow("empty") << QByteArray() << "is not a WAV file";
+        QTest::newRow("text") << QByteArray("just some words, not a sound at all") << "is not a WAV file";
+        QTest::newRow("samples cut short") << wave(1, 16, 400, 10) << "declares a chunk of 400 bytes at byte 36, more than the file holds";
+        QTest::newRow("compressed") << wave(2, 4, 4, 4) << "is not 8- or 16-bit PCM in one or two channels";
+        QTest::newRow("no samples") << wave(1, 16, 0, 0) << "holds no sound";
+        QTest::newRow("half a sample") << wave(1, 16, 1, 1) << "holds no sound";
+        QTest::newRow("header only") << wave(1, 16, 0, 0).left(36) << "holds no sound";
+        QTest::newRow("no rate") << wave(1, 16, 4, 4, 0) << "declares a sample rate of 0 Hz, outside 8000 to 192000 Hz";
     }
 
     void brokenFilesAreToldApart()
