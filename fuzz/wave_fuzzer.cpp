@@ -12,20 +12,11 @@
 
 namespace {
 
-QAudioFormat outputFormat(int rate, int channels)
-{
-    QAudioFormat format;
-    format.setSampleRate(rate);
-    format.setChannelCount(channels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
-}
-
 const std::array<QAudioFormat, 4> OutputFormats = {
-    outputFormat(8000, 1),
-    outputFormat(22050, 2),
-    outputFormat(48000, 2),
-    outputFormat(192000, 1),
+    int16Format(8000, 1),
+    int16Format(22050, 2),
+    int16Format(48000, 2),
+    int16Format(192000, 1),
 };
 
 } // namespace

@@ -39,15 +39,6 @@ double rms(const QByteArray& raw)
     return count ? std::sqrt(sum / count) : 0;
 }
 
-QAudioFormat int16Format(int rate, int channels)
-{
-    QAudioFormat format;
-    format.setSampleRate(rate);
-    format.setChannelCount(channels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
-}
-
 QList<int> int16Values(const QByteArray& samples)
 {
     QList<int> values;
