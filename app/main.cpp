@@ -75,8 +75,14 @@ int main(int argc, char* argv[])
             qUtf8Printable(reason), programPath.constData());
         return EXIT_FAILURE;
     }
+    // The program takes no arguments, and hands none on to Qt either: some of
+    // Qt's read files, and -stylesheet reads all of whatever it is given,
+    // /dev/zero too.
+    if (argc > 1)
+        std::fprintf(stderr, "gusharin: the program takes no arguments; they are ignored.\n");
+    int qtArgumentCount = 1;
     qtMessageHandler = qInstallMessageHandler(holdStartupMessages);
-    QApplication application(argc, argv);
+    QApplication application(qtArgumentCount, argv);
     releaseStartupMessages();
     useUtf8Characters();
 

@@ -20,17 +20,25 @@ inline void waitUntilShown(QWidget* window)
     }
 }
 
-// The process's resident memory in kilobytes, or -1 where it cannot be read.
-inline long residentKb()
+// The process's resident memory in kilobytes, now or (with "VmHWM") at its
+// peak, or -1 where it cannot be read.
+inline long residentKb(const QByteArray& field = "VmRSS")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+// Starts the peak of resident memory afresh from what is resident now.
+inline bool resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 inline double median(std::vector<double> values)

@@ -28,6 +28,15 @@ double channelAt(const WaveSamples& wave, qsizetype frame, int channel, int chan
 
 } // namespace
 
+QAudioFormat int16Format(int rate, int channels)
+{
+    QAudioFormat format;
+    format.setSampleRate(rate);
+    format.setChannelCount(channels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
 QByteArray convertSamples(const WaveSamples& wave, const QAudioFormat& format)
 {
     Q_ASSERT(format.sampleFormat() == QAudioFormat::Int16);

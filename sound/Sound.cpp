@@ -1,14 +1,15 @@
 #include "Sound.h"
 
 #include "ConvertSamples.h"
+#include "SoundFile.h"
 #include "SoundOutput.h"
-#include "WaveFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMediaDevices>
+
+#include <chrono>
 
 const QStringList SoundPlayer::Names = {
     QStringLiteral("bomb.wav"),
@@ -17,6 +18,44 @@ const QStringList SoundPlayer::Names = {
     QStringLiteral("poison.wav"),
     QStringLiteral("gun.wav"),
 };
+
+namespace {
+
+// The path of the first entry called `name` in `folders`, or an empty
+// string when there is none.
+QString findSound(const QString& name, const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        const QFileInfo found(QDir(folder), name);
+        if (found.exists())
+            return found.filePath();
+    }
+    return {};
+}
+
+// Every sound that is found and can be played, converted to `format`; a line
+// on standard error for each of the others.
+std::map<QString, QByteArray> loadSounds(const QStringList& folders, const QAudioFormat& format)
+{
+    std::map<QString, QByteArray> sounds;
+    for (const QString& name : SoundPlayer::Names) {
+        const QString path = findSound(name, folders);
+        if (path.isEmpty()) {
+            qWarning("gusharin: the sound %s is in none of %s; it stays silent.", qUtf8Printable(name),
+                qUtf8Printable(folders.join(QStringLiteral(", "))));
+            continue;
+        }
+        WaveSamples wave;
+        if (const QString problem = readSoundFile(path, wave); !problem.isEmpty()) {
+            qWarning("gusharin: the sound %s %s; it stays silent.", qUtf8Printable(path), qUtf8Printable(problem));
+            continue;
+        }
+        sounds.emplace(name, convertSamples(wave, format));
+    }
+    return sounds;
+}
+
+} // namespace
 
 SoundPlayer::SoundPlayer(const QStringList& folders, QObject* parent)
     : QObject(parent)
@@ -35,29 +74,7 @@ SoundPlayer::SoundPlayer(const QStringList& folders, QObject* parent)
         m_output.reset();
         return;
     }
-    for (const QString& name : Names) {
-        QString path;
-        for (const QString& folder : folders) {
-            if (QFileInfo(QDir(folder), name).isFile()) {
-                path = QDir(folder).filePath(name);
-                break;
-            }
-        }
-        if (path.isEmpty()) {
-            qWarning("gusharin: the sound %s is in none of %s; it stays silent.", qUtf8Printable(name),
-                qUtf8Printable(folders.join(QStringLiteral(", "))));
-            continue;
-        }
-        QFile file(path);
-        WaveSamples wave;
-        const QString problem = file.open(QIODevice::ReadOnly) ? readWave(file.readAll(), wave) : file.errorString();
-        if (!problem.isEmpty()) {
-            qWarning("gusharin: the sound %s cannot be played (%s); it stays silent.", qUtf8Printable(path),
-                qUtf8Printable(problem));
-            continue;
-        }
-        m_sounds.emplace(name, convertSamples(wave, m_output->format()));
-    }
+    m_loading = std::async(std::launch::async, loadSounds, folders, m_output->format());
 }
 
 SoundPlayer::~SoundPlayer() = default;
@@ -78,9 +95,15 @@ void SoundPlayer::Stop()
         m_output->stop();
 }
 
-bool SoundPlayer::isLoaded(const QString& name) const
+bool SoundPlayer::hasLoaded() const
 {
-    return m_sounds.contains(name);
+    using namespace std::chrono_literals;
+    return !m_loading.valid() || m_loading.wait_for(0s) == std::future_status::ready;
+}
+
+bool SoundPlayer::isLoaded(const QString& name)
+{
+    return sounds().contains(name);
 }
 
 QString SoundPlayer::playing() const
@@ -93,9 +116,16 @@ bool SoundPlayer::isResting() const
     return m_output && m_output->channel().isResting();
 }
 
+const SoundPlayer::Decoded& SoundPlayer::sounds()
+{
+    if (m_loading.valid())
+        m_sounds = m_loading.get();
+    return m_sounds;
+}
+
 void SoundPlayer::play(const QString& name, bool repeat)
 {
-    const auto found = m_sounds.find(name);
+    const auto found = sounds().find(name);
     if (found == m_sounds.end())
         Stop();
     else

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <map>
 #include <memory>
 
@@ -20,9 +21,12 @@ public:
 };
 
 // The program's sound effects, found by bare file name in its data folders
-// and decoded once, so that a shot sounds at once. They play on one channel:
-// starting a sound stops the one playing. A sound that is missing or cannot
-// be read stays silent, with one line on standard error.
+// and decoded once, so that a shot sounds at once. The files are read and
+// decoded on a thread of their own, so that a window shown meanwhile goes on
+// painting; the first sound played waits for them if it comes before they
+// are ready. They play on one channel: starting a sound stops the one
+// playing. A sound that is missing or cannot be read stays silent, with one
+// line on standard error.
 // The channel is our own because Qt's QSoundEffect (measured on 6.4) lost the
 // first 0.2 s of a start, fell silent in a gun drag, cut the last 115 ms of a
 // sound and hung on a broken file.
@@ -39,18 +43,25 @@ public:
     void PlayRepeating(const QString& name) override;
     void Stop() override;
 
-    // Whether `name` was found and can be played.
-    bool isLoaded(const QString& name) const;
+    // Whether the files have been read and decoded.
+    bool hasLoaded() const;
+    // Whether `name` was found and can be played, once the files are read.
+    bool isLoaded(const QString& name);
     // The sound the channel is playing, or an empty string in silence.
     QString playing() const;
     // Whether the output has let go of the device after a while of silence.
     bool isResting() const;
 
 private:
+    using Decoded = std::map<QString, QByteArray>;
+
     void play(const QString& name, bool repeat);
+    // The sounds, once they are read.
+    const Decoded& sounds();
 
     std::unique_ptr<SoundOutput> m_output;
-    std::map<QString, QByteArray> m_sounds;
+    std::future<Decoded> m_loading;
+    Decoded m_sounds;
 };
 
 // The folders the program looks for its sounds in: beside the program when

@@ -1,18 +1,25 @@
+#include "bench/Measure.h"
 #include "sound/ConvertSamples.h"
 #include "sound/Sound.h"
 #include "sound/WaveFile.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtEndian>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <mutex>
 #include <vector>
+
+#include <sys/stat.h>
 
 // Runs with a private PulseAudio server whose output is a null sink (see
 // pulse-session.sh), so that what is played can be recorded.
@@ -21,11 +28,39 @@ namespace {
 const QString Built = QStringLiteral(GUSHARIN_SOUND_FOLDER);
 
 QStringList warnings;
+std::mutex warningsLock;
 
+// Collects warnings from any thread: the player reads its files on one of
+// its own.
 void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
+    const std::lock_guard lock(warningsLock);
     if (type == QtWarningMsg)
         warnings << message;
+}
+
+// How a test puts something in a sound's place.
+enum Made { Written, Directory, Fifo, LinkToZero, Unreadable };
+
+// Makes `path` as `made` says; a written file holds `contents`, followed by
+// a hole up to `size` where that is not zero.
+bool makeFile(const QString& path, Made made, const QByteArray& contents, qint64 size)
+{
+    switch (made) {
+    case Directory:
+        return QDir().mkdir(path);
+    case Fifo:
+        return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+    case LinkToZero:
+        return QFile::link(QStringLiteral("/dev/zero"), path);
+    case Written:
+    case Unreadable:
+        break;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || (size && !file.resize(size)))
+        return false;
+    return made != Unreadable || file.setPermissions({});
 }
 
 // Loudness of 16-bit samples.
@@ -37,15 +72,6 @@ double rms(const QByteArray& raw)
     for (qsizetype i = 0; i < count; ++i)
         sum += double(samples[i]) * samples[i];
     return count ? std::sqrt(sum / count) : 0;
-}
-
-QAudioFormat int16Format(int rate, int channels)
-{
-    QAudioFormat format;
-    format.setSampleRate(rate);
-    format.setChannelCount(channels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
 }
 
 QList<int> int16Values(const QByteArray& samples)
@@ -149,9 +175,9 @@ double startHeard(const QByteArray& recorded, const QByteArray& sound, int fromM
     return best;
 }
 
-// Whether the server's null sink plays a bomb, started now and then by
-// `player`, before `ms` have passed.
-bool heardWithin(Sounds& player, int ms)
+// Whether the server's null sink plays the sound `name`, started now and
+// then by `player`, before `ms` have passed.
+bool heardWithin(Sounds& player, const QString& name, int ms)
 {
     QProcess recorder;
     recorder.start(QStringLiteral("parec"), { "--raw", "--device=null.monitor", "--format=s16le", "--channels=1",
@@ -162,7 +188,7 @@ bool heardWithin(Sounds& player, int ms)
     waited.start();
     QByteArray recorded;
     while (waited.elapsed() < ms) {
-        player.PlayOnce(QStringLiteral("bomb.wav"));
+        player.PlayOnce(name);
         QTest::qWait(250);
         recorded += recorder.readAllStandardOutput();
         if (listen(recorded).loudMs > 0)
@@ -241,6 +267,25 @@ class TestSound : public QObject {
             QSKIP(qPrintable("no sound server here: " + qEnvironmentVariable("GUSHARIN_TEST_NO_PULSE")));
     }
 
+    // Runs the row `tag` of replacedSoundFiles again where permissions are
+    // kept, as root without the capabilities that let it read anything.
+    void runWithoutTheRightToReadAll(const char* tag)
+    {
+        if (qEnvironmentVariableIsSet("GUSHARIN_TEST_WITHOUT_READ_RIGHT"))
+            QFAIL("still allowed to read a file that forbids it");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("GUSHARIN_TEST_WITHOUT_READ_RIGHT", "1");
+        child.setProcessEnvironment(environment);
+        const QString capabilities = QStringLiteral("-dac_override,-dac_read_search");
+        child.start(QStringLiteral("setpriv"), { "--bounding-set=" + capabilities, "--inh-caps=" + capabilities, "--",
+            QCoreApplication::applicationFilePath(), QStringLiteral("replacedSoundFiles:%1").arg(tag) });
+        const bool finished = child.waitForFinished(60000);
+        const QString output = child.readAllStandardOutput() + child.readAllStandardError();
+        QVERIFY2(finished, "it hangs");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+    }
+
     static QByteArray wave(quint16 encoding, quint16 bits, quint32 dataSize, qsizetype dataPresent,
         quint32 rate = 22050)
     {
@@ -260,35 +305,108 @@ private slots:
     void init() { warnings.clear(); }
     void cleanupTestCase() { m_recorder.reset(); }
 
-    void brokenFilesAreToldApart_data()
+    // A user's own file in place of bomb.wav, beside the four sounds of our
+    // own. The player says in one line what is wrong with it, naming it, and
+    // plays the others; it reads no more of it than it must, and the window
+    // goes on painting meanwhile. Rows that are fine load it.
+    void replacedSoundFiles_data()
     {
-        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("made");
+        QTest::addColumn<QByteArray>("contents");
+        // Where not zero, the file is made this large by leaving a hole.
+        QTest::addColumn<qint64>("size");
         QTest::addColumn<QString>("problem");
         QFile built(Built + "/gun.wav");
         QVERIFY(built.open(QIODevice::ReadOnly));
-        QTest::newRow("our own sound") << built.readAll() << "";
-        QTest::newRow("8-bit") << wave(1, 8, 4, 4) << "";
-        QTest::newRow("empty") << QByteArray() << "it is not a WAV file";
-        QTest::newRow("text") << QByteArray("just some words, not a sound at all") << "it is not a WAV file";
-        QTest::newRow("samples cut short") << wave(1, 16, 400, 10) << "its data chunk runs past the end of the file";
-        QTest::newRow("compressed") << wave(2, 4, 4, 4) << "it is not 8- or 16-bit PCM in one or two channels";
-        QTest::newRow("no samples") << wave(1, 16, 0, 0) << "it holds no sound";
-        QTest::newRow("half a sample") << wave(1, 16, 1, 1) << "it holds no sound";
-        QTest::newRow("header only") << wave(1, 16, 0, 0).left(36) << "it holds no sound";
-        QTest::newRow("no rate") << wave(1, 16, 4, 4, 0) << "its sample rate is zero";
+        const QByteArray text = "just some words, not a sound at all";
+        const qint64 twoGb = qint64(1) << 31;
+        const qint64 largest = 16 * 1024 * 1024;
+        const auto row = [](const char* name, const QByteArray& contents, const QString& problem, qint64 size = 0) {
+            QTest::newRow(name) << int(Written) << contents << size << problem;
+        };
+        row("our own sound", built.readAll(), "");
+        row("8-bit", wave(1, 8, 4, 4), "");
+        row("the lowest rate", wave(1, 16, 4, 4, 8000), "");
+        row("the highest rate", wave(1, 16, 4, 4, 192000), "");
+        row("a minute", wave(1, 8, 480000, 480000, 8000), "");
+        row("a minute and a frame", wave(1, 8, 480001, 480001, 8000), "lasts longer than 60 s");
+        row("empty", {}, "is not a WAV file");
+        row("text", text, "is not a WAV file");
+        row("samples cut short", wave(1, 16, 400, 10), "declares a chunk of 400 bytes at byte 36, more than the file holds");
+        row("2 GB declared over a short file", wave(1, 16, quint32(twoGb), 10),
+            "declares a chunk of 2147483648 bytes at byte 36, more than the file holds");
+        row("compressed", wave(2, 4, 4, 4), "is not 8- or 16-bit PCM in one or two channels");
+        row("no samples", wave(1, 16, 0, 0), "holds no sound");
+        row("half a sample", wave(1, 16, 1, 1), "holds no sound");
+        row("header only", wave(1, 16, 0, 0).left(36), "holds no sound");
+        for (const quint32 rate : { 0, 1, 2, 10'000'000 }) {
+            row(qPrintable(QStringLiteral("rate %1 Hz").arg(rate)), wave(1, 16, 4, 4, rate),
+                QStringLiteral("declares a sample rate of %1 Hz, outside 8000 to 192000 Hz").arg(rate));
+        }
+        row("16 MB", wave(1, 16, quint32(largest - 44), 4), "lasts longer than 60 s", largest);
+        row("16 MB and a byte", wave(1, 16, 4, 4), "is larger than 16 MB", largest + 1);
+        row("2 GB sparse", wave(1, 16, 4, 4), "is larger than 16 MB", twoGb);
+        row("2 GB sparse, not a WAV", text, "is not a WAV file", twoGb);
+        QTest::newRow("a directory") << int(Directory) << QByteArray() << qint64(0) << "is a directory";
+        QTest::newRow("a FIFO") << int(Fifo) << QByteArray() << qint64(0) << "is not a regular file";
+        QTest::newRow("a link to /dev/zero") << int(LinkToZero) << QByteArray() << qint64(0) << "is not a regular file";
+        QTest::newRow("unreadable") << int(Unreadable) << wave(1, 16, 4, 4) << qint64(0)
+                                    << "cannot be read: permission denied";
     }
 
-    void brokenFilesAreToldApart()
+    void replacedSoundFiles()
     {
-        QFETCH(QByteArray, file);
+        QFETCH(int, made);
+        QFETCH(QByteArray, contents);
+        QFETCH(qint64, size);
         QFETCH(QString, problem);
-        WaveSamples samples;
-        QCOMPARE(readWave(file, samples), problem);
-        if (problem.isEmpty()) {
-            QCOMPARE(samples.rate, 22050);
-            QCOMPARE(samples.channels, 1);
-            QCOMPARE(samples.data.size(), file.size() - 44);
+        requireSoundServer();
+        QTemporaryDir folder;
+        for (const QString& name : SoundPlayer::Names) {
+            if (name != "bomb.wav")
+                QVERIFY(QFile::copy(Built + "/" + name, folder.filePath(name)));
         }
+        const QString path = folder.filePath("bomb.wav");
+        QVERIFY(makeFile(path, Made(made), contents, size));
+        if (made == Unreadable && QFile(path).open(QIODevice::ReadOnly)) {
+            // Allowed to read anything, as root is: the row runs again
+            // without that right.
+            runWithoutTheRightToReadAll(QTest::currentDataTag());
+            return;
+        }
+
+        QElapsedTimer clock;
+        qint64 lastTick = 0;
+        qint64 longestStall = 0;
+        const auto tick = [&] {
+            longestStall = std::max(longestStall, clock.elapsed() - lastTick);
+            lastTick = clock.elapsed();
+        };
+        QTimer ticks;
+        connect(&ticks, &QTimer::timeout, tick);
+        ticks.start(5);
+        QVERIFY(Measure::resetPeakResident());
+        const long residentBefore = Measure::residentKb();
+        const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+        clock.start();
+        SoundPlayer player({ folder.path() });
+        QTRY_VERIFY_WITH_TIMEOUT(player.hasLoaded(), 10000);
+        tick();
+        qInstallMessageHandler(previous);
+        const long peakGrowth = Measure::residentKb("VmHWM") - residentBefore;
+        std::printf("%s: the window stalled for %lld ms at the most; resident at the peak %+ld kB\n",
+            QTest::currentDataTag(), longestStall, peakGrowth);
+
+        const QStringList expected { "gusharin: the sound " + path + " " + problem + "; it stays silent." };
+        QCOMPARE(warnings, problem.isEmpty() ? QStringList() : expected);
+        QCOMPARE(player.isLoaded("bomb.wav"), problem.isEmpty());
+        for (const QString& name : SoundPlayer::Names) {
+            if (name != "bomb.wav")
+                QVERIFY2(player.isLoaded(name), qPrintable(name));
+        }
+        QVERIFY2(peakGrowth < 100 * 1024, qPrintable(QStringLiteral("%1 kB").arg(peakGrowth)));
+        QVERIFY2(longestStall < 1000, qPrintable(QStringLiteral("%1 ms").arg(longestStall)));
+        QVERIFY(heardWithin(player, QStringLiteral("gun.wav"), 2000));
     }
 
     void samplesAreConverted_data()
@@ -458,20 +576,20 @@ private slots:
 
         SoundPlayer player({ Built });
         QVERIFY(player.isLoaded("poison.wav"));
-        QVERIFY(heardWithin(player, 2000));
+        QVERIFY(heardWithin(player, QStringLiteral("bomb.wav"), 2000));
         player.PlayRepeating(QStringLiteral("poison.wav"));
 
         // A server too busy to answer for a while.
         ::kill(pid_t(server.processId()), SIGSTOP);
         QTest::qWait(1500);
         ::kill(pid_t(server.processId()), SIGCONT);
-        QVERIFY2(heardWithin(player, 2000), "not after the server stalled");
+        QVERIFY2(heardWithin(player, QStringLiteral("bomb.wav"), 2000), "not after the server stalled");
 
         // The sink taken away and a new one put in its place.
         QCOMPARE(QProcess::execute("pactl", { "unload-module", "module-null-sink" }), 0);
         QTest::qWait(300);
         QCOMPARE(QProcess::execute("pactl", { "load-module", "module-null-sink", "sink_name=null" }), 0);
-        QVERIFY2(heardWithin(player, 15000), "not on a new sink");
+        QVERIFY2(heardWithin(player, QStringLiteral("bomb.wav"), 15000), "not on a new sink");
 
         server.kill();
         QVERIFY(server.waitForFinished());
@@ -482,7 +600,7 @@ private slots:
 
         startServer();
         // Qt's sound service looks for a server every 3 s.
-        QVERIFY2(heardWithin(player, 15000), "not on a new server");
+        QVERIFY2(heardWithin(player, QStringLiteral("bomb.wav"), 15000), "not on a new server");
         player.Stop();
     }
 

@@ -1,5 +1,9 @@
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // The program started where no window can be shown: it must say why in one
 // line and end, instead of letting the toolkit abort with a core dump.
@@ -36,6 +40,33 @@ private slots:
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().startsWith("gusharin: " + reason), qPrintable(lines.first()));
         QVERIFY2(lines.first().contains("xvfb-run -a "), qPrintable(lines.first()));
+    }
+
+    // Qt's own options are not honoured: -stylesheet reads all of whatever
+    // it names before the palette can show, so a FIFO would hold it up for
+    // ever (and /dev/zero fill the memory).
+    void argumentsAreIgnored()
+    {
+        QTemporaryDir runtime;
+        const QString fifo = runtime.filePath(QStringLiteral("style"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+
+        program.start(QStringLiteral(GUSHARIN_PROGRAM), { "-stylesheet", fifo });
+        QByteArray messages;
+        // Said once the palette is up and the sounds are looked for.
+        const bool runs = QTest::qWaitFor(
+            [&] { return (messages += program.readAllStandardError()).contains("the sounds stay silent"); }, 20000);
+        program.kill();
+        program.waitForFinished();
+
+        QVERIFY2(runs, "it is held up");
+        QVERIFY2(messages.startsWith("gusharin: the program takes no arguments; they are ignored.\n"), messages.constData());
     }
 };
 

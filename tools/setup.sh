@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Installs what building gusharin needs (and, with --tests, what its tests
-# need; with --headless, what a virtual desktop to run it on needs) from
-# Debian's archive, then configures and builds one preset.
+# need; with --fuzz, what the fuzz target needs; with --headless, what a
+# virtual desktop to run it on needs) from Debian's archive, then configures
+# and builds one preset.
 #
-#   tools/setup.sh PRESET [--tests | --headless]
+#   tools/setup.sh PRESET [--tests | --fuzz | --headless]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-preset=${1:?usage: tools/setup.sh PRESET [--tests | --headless]}
+preset=${1:?usage: tools/setup.sh PRESET [--tests | --fuzz | --headless]}
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev libxcb1-dev fonts-ipafont-gothic)
+fuzzing=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
 if [ "${2:-}" = "--tests" ]; then
     packages+=(desktop-file-utils libx11-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick
-        pulseaudio pulseaudio-utils sox strace appstream lintian dpkg-dev file binutils)
+        pulseaudio pulseaudio-utils sox strace appstream lintian dpkg-dev file binutils "${fuzzing[@]}")
+elif [ "${2:-}" = "--fuzz" ]; then
+    packages+=(libx11-dev "${fuzzing[@]}")
 elif [ "${2:-}" = "--headless" ]; then
     packages+=(xvfb xauth openbox xdotool x11-utils)
 fi

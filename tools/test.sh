@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds gusharin and runs every test: a Release build, then a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Both run to the end and
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a minute of fuzzing
+# the sound reader (tools/fuzz.sh runs it longer). All run to the end and
 # are reported before the script fails, so that a failure in the one does not
-# hide the other.
+# hide the others.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 failed=()
@@ -13,8 +14,9 @@ for preset in release asan; do
     fi
     ctest --preset "$preset" || failed+=("$preset")
 done
+tools/fuzz.sh 60 || failed+=("fuzz")
 if [ ${#failed[@]} -gt 0 ]; then
     echo "gusharin: the tests failed in: ${failed[*]}" >&2
     exit 1
 fi
-echo "gusharin: the tests passed in the release and asan builds"
+echo "gusharin: the tests passed in the release and asan builds, and the fuzz run found nothing"
