@@ -115,8 +115,10 @@ else
     step "strace cannot trace here: the privacy checks are left out"
 fi
 # In the C locale of a fresh system, where no language is set; the checks
-# read the windows in UTF-8.
-LC_ALL=C LANG='' "${tracer[@]}" "$root/usr/bin/gusharin" 2>"$work/stderr" &
+# read the windows in UTF-8. Without a session bus: where dbus-x11 is
+# installed, Qt's accessibility would otherwise start one of its own for the
+# test's display and talk to it, which says nothing of the program.
+DBUS_SESSION_BUS_ADDRESS=disabled: LC_ALL=C LANG='' "${tracer[@]}" "$root/usr/bin/gusharin" 2>"$work/stderr" &
 program_pid=$!
 
 palette=$(wait_for_window --name '^ぐしゃりん！Ver1.21$')
