@@ -43,13 +43,6 @@ std::vector<uint32_t> cardinals(xcb_connection_t* connection, xcb_window_t windo
     return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
 }
 
-// What one panel reserves along the root window's edges, as the window
-// manager's hints give it: left, right, top, bottom, then the start and end
-// of each along its edge.
-struct Strut {
-    std::array<uint32_t, 12> values {};
-};
-
 std::optional<Strut> strutOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t partial, xcb_atom_t whole)
 {
     Strut strut;
@@ -75,25 +68,39 @@ bool meets(uint32_t start, uint32_t end, int from, int to)
     return qint64(start) <= to && qint64(end) >= from;
 }
 
-// `monitor` (root window pixels) less what the struts reserve over it.
-QRect freeOf(QRect monitor, const std::vector<Strut>& struts, QSize root)
+} // namespace
+
+QRect freeArea(QRect monitor, const std::vector<Strut>& struts, QSize root)
 {
+    // A strip reserved from the root window's edge counts where its inner
+    // edge falls inside the monitor. One that covers the monitor whole
+    // belongs to a panel on a monitor beyond it, since a strut can only be
+    // measured from the root window's edge. Worked out in 64 bits, so that
+    // no number a panel gives can wrap.
+    qint64 left = monitor.left();
+    qint64 right = monitor.right();
+    qint64 top = monitor.top();
+    qint64 bottom = monitor.bottom();
+    const auto inside = [](qint64 edge, int from, int to) { return edge > from && edge <= to; };
     for (const Strut& strut : struts) {
         const auto& v = strut.values;
-        const QRect span = monitor;
-        if (v[0] > 0 && meets(v[4], v[5], span.top(), span.bottom()))
-            monitor.setLeft(int(std::max<qint64>(monitor.left(), v[0])));
-        if (v[1] > 0 && meets(v[6], v[7], span.top(), span.bottom()))
-            monitor.setRight(int(std::min<qint64>(monitor.right(), root.width() - qint64(v[1]) - 1)));
-        if (v[2] > 0 && meets(v[8], v[9], span.left(), span.right()))
-            monitor.setTop(int(std::max<qint64>(monitor.top(), v[2])));
-        if (v[3] > 0 && meets(v[10], v[11], span.left(), span.right()))
-            monitor.setBottom(int(std::min<qint64>(monitor.bottom(), root.height() - qint64(v[3]) - 1)));
+        const qint64 leftEnds = v[0];
+        const qint64 rightStarts = root.width() - qint64(v[1]);
+        const qint64 topEnds = v[2];
+        const qint64 bottomStarts = root.height() - qint64(v[3]);
+        if (v[0] > 0 && meets(v[4], v[5], monitor.top(), monitor.bottom()) && inside(leftEnds, monitor.left(), monitor.right()))
+            left = std::max(left, leftEnds);
+        if (v[1] > 0 && meets(v[6], v[7], monitor.top(), monitor.bottom()) && inside(rightStarts, monitor.left(), monitor.right()))
+            right = std::min(right, rightStarts - 1);
+        if (v[2] > 0 && meets(v[8], v[9], monitor.left(), monitor.right()) && inside(topEnds, monitor.top(), monitor.bottom()))
+            top = std::max(top, topEnds);
+        if (v[3] > 0 && meets(v[10], v[11], monitor.left(), monitor.right()) && inside(bottomStarts, monitor.top(), monitor.bottom()))
+            bottom = std::min(bottom, bottomStarts - 1);
     }
-    return monitor;
+    if (left > right || top > bottom)
+        return {};
+    return QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
 }
-
-} // namespace
 
 QRect primaryWorkArea()
 {
@@ -120,7 +127,9 @@ QRect primaryWorkArea()
     const qreal ratio = screen->devicePixelRatio();
     const QRect geometry = screen->geometry();
     const QRect monitor(geometry.topLeft(), QSizeF(QSizeF(geometry.size()) * ratio).toSize());
-    const QRect free = freeOf(monitor, struts, QSize(root->width_in_pixels, root->height_in_pixels));
+    const QRect free = freeArea(monitor, struts, QSize(root->width_in_pixels, root->height_in_pixels));
+    if (free.isEmpty())
+        return available;
     const QPoint offset = free.topLeft() - monitor.topLeft();
     return QRect(geometry.topLeft() + QPointF(QPointF(offset) / ratio).toPoint(), QSizeF(QSizeF(free.size()) / ratio).toSize());
 }
