@@ -1,7 +1,18 @@
 # Sourced by the scripts that need a headless desktop: an X server on a free
-# display, a PulseAudio server whose only output is a null sink, and a count
-# of the pixels in which two screen pictures differ. The servers are started
-# in the caller's shell, so that it can end them by their ids.
+# display, a PulseAudio server whose only output is a null sink, a count of
+# the pixels in which two screen pictures differ, and the end of whatever
+# was started. The servers are started in the caller's shell, so that it can
+# end them by their ids.
+
+# Ends every process whose id is in the array `pids`, the last started
+# first, and waits for each.
+stop_started() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+}
 
 # Starts Xvfb on the first free display from FIRST to LAST with the given
 # screen (WxHxD) and further options, and waits until it answers. Sets

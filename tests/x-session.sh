@@ -19,19 +19,16 @@ while [ $# -gt 0 ]; do
 done
 width=${size%x*}
 
+# shellcheck source=tests/headless.sh
+. "$(dirname "$0")/headless.sh"
 pids=()
 cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
+    stop_started
     [ -n "${workdir:-}" ] && rm -rf "$workdir"
 }
 trap cleanup EXIT
 
 workdir=$(mktemp -d)
-# shellcheck source=tests/headless.sh
-. "$(dirname "$0")/headless.sh"
 start_xvfb 90 140 "${size}x24" "$workdir/xvfb.log" -noreset ||
     { echo "x-session: Xvfb did not start" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
 pids+=("$xvfb_pid")

@@ -8,9 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 preset=${1:?usage: tools/setup.sh PRESET [--tests | --headless]}
-packages=(g++ cmake ninja-build qt6-base-dev qt6-multimedia-dev fonts-ipafont-gothic)
+packages=(g++ cmake ninja-build qt6-base-dev qt6-multimedia-dev libxcb1-dev fonts-ipafont-gothic qt6-translations-l10n)
 if [ "${2:-}" = "--tests" ]; then
     packages+=(desktop-file-utils libx11-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick
+        xfwm4 xfce4-panel fluxbox metacity dbus-daemon
         pulseaudio pulseaudio-utils sox strace appstream lintian dpkg-dev file binutils)
 elif [ "${2:-}" = "--headless" ]; then
     packages+=(xvfb xauth openbox xdotool x11-utils)
