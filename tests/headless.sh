@@ -1,5 +1,5 @@
 # Sourced by the scripts that need a headless desktop: an X server on a free
-# display, a PulseAudio server whose only output is a null sink, a count of
+# display, a PulseAudio or PipeWire server whose only output is a null sink, a count of
 # the pixels in which two screen pictures differ, and the end of whatever
 # was started. The servers are started in the caller's shell, so that it can
 # end them by their ids.
@@ -56,6 +56,23 @@ start_null_sink() {
     pulse_pid=$!
     for _ in $(seq 100); do "$@" pactl info >/dev/null 2>&1 && return 0; sleep 0.05; done
     return 1
+}
+
+# Starts PipeWire, its session manager and its PulseAudio server in
+# $XDG_RUNTIME_DIR, with a null sink named "null" as the output, and waits
+# until the sink is there. Their logs go to FOLDER; their ids are added to
+# the array `pids`. False if they did not come up.
+start_pipewire_null_sink() {
+    local logs=$1
+    pipewire >"$logs/pipewire.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.05; done
+    wireplumber >"$logs/wireplumber.log" 2>&1 &
+    pids+=($!)
+    pipewire-pulse >"$logs/pipewire-pulse.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do pactl info 2>/dev/null | grep -q 'on PipeWire' && break; sleep 0.05; done
+    pactl load-module module-null-sink sink_name=null >/dev/null 2>&1 && pactl set-default-sink null
 }
 
 # How many pixels differ between two pictures of the same size.

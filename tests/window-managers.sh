@@ -73,7 +73,15 @@ pids+=("$xvfb_pid")
 case $wm in
     openbox) openbox >"$work/wm.log" 2>&1 & pids+=($!) ;;
     xfwm4) xfwm4 --compositor=off >"$work/wm.log" 2>&1 & pids+=($!) ;;
-    fluxbox) fluxbox >"$work/wm.log" 2>&1 & pids+=($!) ;;
+    fluxbox)
+        # Without a wallpaper of its own: fluxbox would fork a helper to set
+        # one, and a fork of it can hang instead of starting the helper.
+        mkdir -p "$HOME/.fluxbox"
+        echo "session.styleOverlay: $HOME/.fluxbox/overlay" >"$HOME/.fluxbox/init"
+        echo "background: none" >"$HOME/.fluxbox/overlay"
+        fluxbox >"$work/wm.log" 2>&1 &
+        pids+=($!)
+        ;;
     metacity) metacity --no-composite >"$work/wm.log" 2>&1 & pids+=($!) ;;
     none) ;;
 esac

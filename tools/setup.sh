@@ -12,7 +12,7 @@ packages=(g++ cmake ninja-build qt6-base-dev qt6-multimedia-dev libxcb1-dev font
 if [ "${2:-}" = "--tests" ]; then
     packages+=(desktop-file-utils libx11-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick
         xfwm4 xfce4-panel fluxbox metacity dbus-daemon
-        pulseaudio pulseaudio-utils sox strace appstream lintian dpkg-dev file binutils)
+        pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber sox strace appstream lintian dpkg-dev file binutils)
 elif [ "${2:-}" = "--headless" ]; then
     packages+=(xvfb xauth openbox xdotool x11-utils)
 fi
