@@ -5,12 +5,20 @@
 # end them by their ids.
 
 # Ends every process whose id is in the array `pids`, the last started
-# first, and waits for each.
+# first, and waits for each. One that has not ended 5 s after SIGTERM is
+# killed: fluxbox can hang in its own handling of SIGTERM.
 stop_started() {
-    local i
+    local i pid state
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
+        pid=${pids[i]}
+        kill "$pid" 2>/dev/null || true
+        for _ in $(seq 100); do
+            state=$(ps -o stat= -p "$pid" 2>/dev/null) || break
+            [[ $state == Z* ]] && break
+            sleep 0.05
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
     done
 }
 
