@@ -55,8 +55,8 @@ TMenuForm::TMenuForm(QWidget* parent)
     setFont(uiFont());
     setWindowIcon(Pictures::mainIcon());
     setToolTip(CopyFirstHint);
-    // The end button ends the program; the window manager's own close (such
-    // as Alt+F4) still does too.
+    // The end button ends the program, and so does the window manager's own
+    // close (such as Alt+F4) where it still offers one without the box.
     WindowManager::titleBarOnly(this, false);
     WindowManager::keepFromMinimising(this);
 

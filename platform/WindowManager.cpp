@@ -30,8 +30,8 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return found;
 }
 
-// The Motif window manager hints that every X11 window manager reads: which
-// functions it offers for the window and which parts of the frame it draws.
+// The Motif window manager hints, which most X11 window managers read: which
+// functions they offer for the window and which parts of the frame they draw.
 constexpr std::uint32_t FunctionsGiven = 1u << 0, DecorationsGiven = 1u << 1;
 constexpr std::uint32_t MoveFunction = 1u << 2, CloseFunction = 1u << 5;
 constexpr std::uint32_t BorderDecoration = 1u << 1, TitleDecoration = 1u << 3;
