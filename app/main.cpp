@@ -1,10 +1,14 @@
 #include "assets/Pictures.h"
 #include "palette/Main.h"
 #include "platform/Screen.h"
+#include "platform/UiFont.h"
 #include "sound/Sound.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 #include <clocale>
 #include <cstdio>
@@ -65,6 +69,19 @@ void useUtf8Characters()
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// Qt's own dialogs (the colour dialog) speak Japanese like the palette,
+// whatever the user's language.
+void translateQtsOwnTexts(QTranslator& translator)
+{
+    if (translator.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&translator);
+        return;
+    }
+    std::fprintf(stderr, "gusharin: Qt's Japanese texts are not installed, so the colour dialog speaks English; "
+                         "install qt6-translations-l10n\n");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -85,6 +102,16 @@ int main(int argc, char* argv[])
     QApplication application(qtArgumentCount, argv);
     releaseStartupMessages();
     useUtf8Characters();
+    if (const QString reason = unusableDisplayReason(); !reason.isEmpty()) {
+        std::fprintf(stderr, "gusharin: %s\n", qUtf8Printable(reason));
+        return EXIT_FAILURE;
+    }
+    if (!japaneseFontInstalled()) {
+        std::fprintf(stderr, "gusharin: no Japanese font is installed, so the texts show as empty boxes; "
+                             "install one, such as fonts-ipafont-gothic\n");
+    }
+    QTranslator qtTexts;
+    translateQtsOwnTexts(qtTexts);
 
     QApplication::setApplicationName(QStringLiteral("gusharin"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.gusharin.gusharin"));

@@ -9,11 +9,13 @@
 #include "platform/TColor.h"
 #include "platform/TSpeedButton.h"
 #include "platform/UiFont.h"
+#include "platform/WindowManager.h"
 #include "platform/WorkArea.h"
 #include "sound/Sound.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShowEvent>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -119,6 +121,16 @@ void TFrmDeskTop::CopyDesktop()
 
     show();
     MenuForm->show();
+    // Over the surface even where no window manager keeps it on top.
+    MenuForm->raise();
+}
+
+void TFrmDeskTop::showEvent(QShowEvent* event)
+{
+    // The surface stands in for the desktop: it is no task of its own.
+    if (!event->spontaneous())
+        WindowManager::skipTaskbarAndPager(this);
+    QWidget::showEvent(event);
 }
 
 void TFrmDeskTop::SelectToolCursor(const QString& name)

@@ -69,6 +69,9 @@ public:
     static void setScreenReader(ScreenReader reader);
     static void setSettleTime(std::chrono::milliseconds time);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void FormCreate();
     void followScreen(QScreen* screen);

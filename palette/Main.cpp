@@ -6,13 +6,16 @@
 #include "ToolButtons.h"
 #include "platform/TSpeedButton.h"
 #include "platform/UiFont.h"
+#include "platform/WindowManager.h"
 
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QFrame>
-#include <QHideEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QWindow>
+
+#include <utility>
 
 TMenuForm* MenuForm = nullptr;
 
@@ -52,6 +55,10 @@ TMenuForm::TMenuForm(QWidget* parent)
     setFont(uiFont());
     setWindowIcon(Pictures::mainIcon());
     setToolTip(CopyFirstHint);
+    // The end button ends the program, and so does the window manager's own
+    // close (such as Alt+F4) where it still offers one without the box.
+    WindowManager::titleBarOnly(this, false);
+    WindowManager::keepFromMinimising(this);
 
     QPalette silver = palette();
     silver.setColor(QPalette::Window, toQColor(clSilver));
@@ -113,7 +120,10 @@ void TMenuForm::BTNLoadClick()
         // Not a child window: the window manager would then keep the
         // surface in the palette's stacking layer, above the palette.
         m_surface = FrmDeskTop = new TFrmDeskTop();
-        FrmDeskTop->show();
+        // Laid out over the work area, but first shown with the copy: a
+        // window hidden again at once may still be mapped by a window
+        // manager that had not yet placed it.
+        FrmDeskTop->layout()->activate();
         setToolTip(QString());
     }
     FrmDeskTop->CopyDesktop();
@@ -215,13 +225,20 @@ void TMenuForm::closeEvent(QCloseEvent* event)
     emit closed();
 }
 
-void TMenuForm::hideEvent(QHideEvent* event)
+void TMenuForm::setVisible(bool visible)
 {
     // A window shown again is placed anew by the window manager unless it
-    // asks for a place: keep the palette where it was before the copy.
-    if (QWindow* window = windowHandle(); window && !event->spontaneous())
-        window->setFramePosition(window->framePosition());
-    QWidget::hideEvent(event);
+    // asks for a place: keep the palette where it was before the copy. The
+    // place of the client area, read from the X server while the palette is
+    // still on the screen, and asked for once the window manager has let
+    // the hidden window go, as the client area's, which every window manager
+    // honours exactly.
+    QWindow* window = windowHandle();
+    if (!visible && window && isVisible())
+        m_placeWhenHidden = WindowManager::clientPosition(this);
+    if (visible && window && !isVisible() && m_placeWhenHidden)
+        window->setPosition(*std::exchange(m_placeWhenHidden, std::nullopt));
+    QWidget::setVisible(visible);
 }
 
 void TMenuForm::releaseSurface()

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QColorDialog;
@@ -57,6 +58,8 @@ public:
     void PenWidthChange();
     void PoisonColorChange();
 
+    void setVisible(bool visible) override;
+
     // Whether the palette shows its own hint asking for the first copy.
     bool showsOwnHint() const { return !toolTip().isEmpty(); }
 
@@ -66,7 +69,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void FormCreate();
@@ -80,6 +82,8 @@ private:
     void changeColor(TColor& setting);
 
     QColor m_confirmedColor;
+    // Where the palette was when it was last hidden.
+    std::optional<QPoint> m_placeWhenHidden;
 
     // The surface this palette made; it lives no longer than the palette.
     QPointer<TFrmDeskTop> m_surface;

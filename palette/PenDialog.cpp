@@ -4,6 +4,7 @@
 #include "desktop/Desktop.h"
 #include "platform/TImage.h"
 #include "platform/UiFont.h"
+#include "platform/WindowManager.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -50,10 +51,28 @@ TOKRightDlg::TOKRightDlg(QWidget* owner)
     connect(OKBtn, &QPushButton::clicked, this, &TOKRightDlg::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TOKRightDlg::CancelBtnClick);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    WindowManager::titleBarOnly(this, true);
+    WindowManager::keepFromMinimising(this);
+    centreOnScreen(owner);
     FormCreate();
     OKBtn->setFocus();
+}
+
+void TOKRightDlg::centreOnScreen(const QWidget* owner)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The frame is centred, not the client area. The window manager draws it
+    // only once the dialog is shown, but as it drew the palette's, which is
+    // on the screen already. The dialog's window exists by now, so the place
+    // asked for is the client area's, which every window manager honours
+    // exactly; before that, Qt would ask for it as the frame's.
+    const QMargins frame = WindowManager::frameExtents(owner);
+    const QRect framed = rect().marginsAdded(frame);
+    QRect centred(QPoint(0, 0), framed.size());
+    centred.moveCenter(screen->geometry().center());
+    move(centred.topLeft() + QPoint(frame.left(), frame.top()));
 }
 
 void TOKRightDlg::FormCreate()

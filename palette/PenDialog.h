@@ -27,4 +27,6 @@ public:
 
 private:
     void FormCreate();
+    // Centres the dialog's frame on the screen.
+    void centreOnScreen(const QWidget* owner);
 };

@@ -28,3 +28,16 @@ QString missingDisplayReason()
 #endif
     return {};
 }
+
+QString unusableDisplayReason()
+{
+    // Qt paints nothing in fewer colours than this: every painter on the
+    // windows fails to begin.
+    constexpr int FewestBits = 15;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || screen->depth() >= FewestBits)
+        return {};
+    return QStringLiteral("the display has %1-bit colour, which the program cannot paint in; start the X server "
+                          "with 24-bit colour (such as startx -- -depth 24, or Xvfb -screen 0 1920x1080x24)")
+        .arg(screen->depth());
+}

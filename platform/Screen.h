@@ -18,3 +18,7 @@ ScreenRead readScreen(const QRect& area);
 // hand. Asked before the application object exists, because without a
 // display Qt aborts.
 QString missingDisplayReason();
+
+// Why the program cannot paint on the display it was given, or an empty
+// string. Asked once the application object exists.
+QString unusableDisplayReason();

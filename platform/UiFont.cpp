@@ -1,5 +1,6 @@
 #include "UiFont.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 QFont uiFont()
@@ -9,4 +10,9 @@ QFont uiFont()
         QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic") });
     font.setPixelSize(12);
     return font;
+}
+
+bool japaneseFontInstalled()
+{
+    return !QFontDatabase::families(QFontDatabase::Japanese).isEmpty();
 }

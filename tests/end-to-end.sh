@@ -237,11 +237,12 @@ dialog_goes() {
     fail "the dialog $1 stayed open"
 }
 
+# Qt's colour dialog speaks Japanese like the palette, here in the C locale.
 pick_from_menu 8 8 1
-wait_for_window --onlyvisible --name '^Select Color$' >/dev/null
+wait_for_window --onlyvisible --name '^色を選択$' >/dev/null
 xdotool key Escape
-dialog_goes '^Select Color$'
-step "the crayon's menu opens the colour dialog, and Escape closes it"
+dialog_goes '^色を選択$'
+step "the crayon's menu opens the colour dialog, in Japanese, and Escape closes it"
 
 pick_from_menu 8 8 2
 dialog=$(wait_for_window --onlyvisible --name '^ぺんのふとさ$')
@@ -258,9 +259,9 @@ wide=$(differing_inside shot-gas wide "300,920 300,980")
 step "the crayon's menu opens the width dialog; the widest crayon then draws $wide pixels wide"
 
 pick_from_menu 72 8 1
-wait_for_window --onlyvisible --name '^Select Color$' >/dev/null
+wait_for_window --onlyvisible --name '^色を選択$' >/dev/null
 xdotool key Escape
-dialog_goes '^Select Color$'
+dialog_goes '^色を選択$'
 step "the gas's menu opens the colour dialog, and Escape closes it"
 
 # --- a fresh copy wipes out all the damage

@@ -1,7 +1,26 @@
 # Sourced by the scripts that need a headless desktop: an X server on a free
-# display, a PulseAudio server whose only output is a null sink, and a count
-# of the pixels in which two screen pictures differ. The servers are started
-# in the caller's shell, so that it can end them by their ids.
+# display, a PulseAudio or PipeWire server whose only output is a null sink, a count of
+# the pixels in which two screen pictures differ, and the end of whatever
+# was started. The servers are started in the caller's shell, so that it can
+# end them by their ids.
+
+# Ends every process whose id is in the array `pids`, the last started
+# first, and waits for each. One that has not ended 5 s after SIGTERM is
+# killed: fluxbox can hang in its own handling of SIGTERM.
+stop_started() {
+    local i pid state
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        pid=${pids[i]}
+        kill "$pid" 2>/dev/null || true
+        for _ in $(seq 100); do
+            state=$(ps -o stat= -p "$pid" 2>/dev/null) || break
+            [[ $state == Z* ]] && break
+            sleep 0.05
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+}
 
 # Starts Xvfb with the given screen (WxHxD) and further options on a display
 # that the server picks itself, so that servers started at the same moment
@@ -39,6 +58,23 @@ start_null_sink() {
     pulse_pid=$!
     for _ in $(seq 100); do "$@" pactl info >/dev/null 2>&1 && return 0; sleep 0.05; done
     return 1
+}
+
+# Starts PipeWire, its session manager and its PulseAudio server in
+# $XDG_RUNTIME_DIR, with a null sink named "null" as the output, and waits
+# until the sink is there. Their logs go to FOLDER; their ids are added to
+# the array `pids`. False if they did not come up.
+start_pipewire_null_sink() {
+    local logs=$1
+    pipewire >"$logs/pipewire.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.05; done
+    wireplumber >"$logs/wireplumber.log" 2>&1 &
+    pids+=($!)
+    pipewire-pulse >"$logs/pipewire-pulse.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do pactl info 2>/dev/null | grep -q 'on PipeWire' && break; sleep 0.05; done
+    pactl load-module module-null-sink sink_name=null >/dev/null 2>&1 && pactl set-default-sink null
 }
 
 # How many pixels differ between two pictures of the same size.

@@ -4,7 +4,8 @@
 # entry are valid and agree with the icons, lintian has nothing to warn about,
 # the package holds exactly the program's files with the right owners and
 # modes, says the version the project has, and depends on every library the
-# program loads, on a Japanese font and, as a recommendation, on a sound server.
+# program loads, on a Japanese font and Qt's Japanese texts and, as a
+# recommendation, on a sound server.
 #
 #   package.sh BUILD_FOLDER SOURCE_FOLDER
 set -euo pipefail
@@ -42,6 +43,8 @@ clauses Depends >"$work/depends"
 clauses Recommends >"$work/recommends"
 grep -qx 'fonts-ipafont-gothic | fonts-noto-cjk' "$work/depends" ||
     fail "the package does not depend on a Japanese font: $(field Depends)"
+grep -qx 'qt6-translations-l10n' "$work/depends" ||
+    fail "the package does not depend on Qt's Japanese texts: $(field Depends)"
 grep -qx 'pulseaudio | pipewire-pulse' "$work/recommends" ||
     fail "the package does not recommend a sound server: $(field Recommends)"
 

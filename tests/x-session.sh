@@ -24,12 +24,11 @@ while [ $# -gt 0 ]; do
 done
 width=${size%x*}
 
+# shellcheck source=tests/headless.sh
+. "$(dirname "$0")/headless.sh"
 pids=()
 cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
+    stop_started
     [ -n "${workdir:-}" ] && rm -rf "$workdir"
 }
 trap cleanup EXIT

@@ -9,13 +9,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 preset=${1:?usage: tools/setup.sh PRESET [--tests | --fuzz | --headless]}
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev libxcb1-dev fonts-ipafont-gothic)
+packages=(g++ cmake ninja-build qt6-base-dev qt6-multimedia-dev libx11-dev libxcb1-dev fonts-ipafont-gothic qt6-translations-l10n)
 fuzzing=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
 if [ "${2:-}" = "--tests" ]; then
-    packages+=(desktop-file-utils libx11-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick
-        pulseaudio pulseaudio-utils sox strace appstream lintian dpkg-dev file binutils "${fuzzing[@]}")
+    packages+=(desktop-file-utils libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick
+        xfwm4 xfce4-panel fluxbox metacity dbus-daemon
+        pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber sox strace appstream lintian dpkg-dev file binutils "${fuzzing[@]}")
 elif [ "${2:-}" = "--fuzz" ]; then
-    packages+=(libx11-dev "${fuzzing[@]}")
+    packages+=("${fuzzing[@]}")
 elif [ "${2:-}" = "--headless" ]; then
     packages+=(xvfb xauth openbox xdotool x11-utils)
 fi

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs a command with a private PipeWire server and PipeWire's PulseAudio
+# server (pipewire-pulse, which most desktops now run in place of
+# PulseAudio), whose only output is a null sink named "null"; record what
+# reaches it from "null.monitor". PipeWire's session manager, which links
+# the program's stream to the sink, wants a session bus: the whole runs on a
+# private one. Where the servers cannot be started, the command runs all the
+# same with GUSHARIN_TEST_NO_PULSE saying why, so that it can skip what needs
+# sound.
+set -uo pipefail
+if [ "${1:-}" != --on-private-bus ]; then
+    exec dbus-run-session -- "$0" --on-private-bus "$@"
+fi
+shift
+
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime
+unset PULSE_SERVER
+
+# shellcheck source=tests/headless.sh
+. "$(dirname "$0")/headless.sh"
+pids=()
+cleanup() {
+    stop_started
+    rm -rf "$runtime"
+}
+trap cleanup EXIT
+
+if ! command -v pipewire-pulse >/dev/null || ! command -v wireplumber >/dev/null; then
+    export GUSHARIN_TEST_NO_PULSE="PipeWire's PulseAudio server or its session manager is not installed"
+elif ! start_pipewire_null_sink "$runtime"; then
+    export GUSHARIN_TEST_NO_PULSE="PipeWire did not start: $(tail -q -n 1 "$runtime"/*.log | tr '\n' ' ')"
+fi
+
+"$@"

@@ -1,0 +1,310 @@
+#!/usr/bin/env bash
+# Plays the program on the desktops a user may have: a table of window
+# managers, each on a private headless X server with a dock panel that
+# reserves a strip of the screen. Each row starts the program, copies the
+# desktop three times, clicks the surface, draws with the crayon, opens the
+# width dialog and ends with the end button, and checks from outside: the
+# palette stays where it was and above the surface, the copy is the desktop
+# pixel for pixel, the surface is no task, the title bars offer no box that
+# the palette does not have, and the program has nothing to say.
+#
+#   window-managers.sh BUILD_FOLDER SOURCE_FOLDER [ROW...]
+set -euo pipefail
+build=$(realpath "$1")
+source=$(realpath "$2")
+shift 2
+
+# window manager | panel | where the panel is | what the window manager still
+# offers the palette of minimise, maximise and close, whatever it is asked:
+# its own close ends the program, and openbox draws every box it offers.
+rows=(
+    "openbox   dock          top    minimise,close"
+    "xfwm4     xfce4-panel   bottom close"
+    "fluxbox   dock          left   -"
+    "metacity  dock          top    -"
+    "none      dock          top    -"
+)
+
+if [ "${1:-}" != --row ]; then
+    wanted=("$@")
+    failed=()
+    for row in "${rows[@]}"; do
+        read -r wm _ <<<"$row"
+        if [ ${#wanted[@]} -gt 0 ] && [[ " ${wanted[*]} " != *" $wm "* ]]; then continue; fi
+        # Each row has a home and a session bus of its own: window managers
+        # and panels write their settings, some through a service that the
+        # bus starts.
+        home=$(mktemp -d)
+        HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache XDG_DATA_HOME=$home/.local/share \
+            dbus-run-session -- "$0" "$build" "$source" --row $row || failed+=("$wm")
+        rm -rf "$home"
+    done
+    [ ${#failed[@]} -eq 0 ] || { echo "window-managers: FAILED under: ${failed[*]}" >&2; exit 1; }
+    echo "window-managers: every row passed"
+    exit 0
+fi
+
+wm=$2 panel=$3 side=$4 offered=$5
+# shellcheck source=tests/headless.sh
+. "$source/tests/headless.sh"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    stop_started
+    rm -rf "$work"
+}
+trap cleanup EXIT
+step() { echo "window-managers: $wm: $*"; }
+fail() {
+    echo "window-managers: $wm: FAILED: $*" >&2
+    [ -s "$work/stderr" ] && { echo "--- the program's messages:" >&2; cat "$work/stderr" >&2; }
+    exit 1
+}
+# Waits up to about 10 s for a command to succeed.
+wait_until() {
+    for _ in $(seq 500); do "$@" && return 0; sleep 0.02; done
+    return 1
+}
+
+width=1280 height=800
+start_xvfb "${width}x${height}x24" "$work/xvfb.log" -noreset || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+pids+=("$xvfb_pid")
+
+case $wm in
+    openbox) openbox >"$work/wm.log" 2>&1 & pids+=($!) ;;
+    xfwm4) xfwm4 --compositor=off >"$work/wm.log" 2>&1 & pids+=($!) ;;
+    fluxbox)
+        # Without a wallpaper of its own: fluxbox would fork a helper to set
+        # one, and a fork of it can hang instead of starting the helper.
+        mkdir -p "$HOME/.fluxbox"
+        echo "session.styleOverlay: $HOME/.fluxbox/overlay" >"$HOME/.fluxbox/init"
+        echo "background: none" >"$HOME/.fluxbox/overlay"
+        fluxbox >"$work/wm.log" 2>&1 &
+        pids+=($!)
+        ;;
+    metacity) metacity --no-composite >"$work/wm.log" 2>&1 & pids+=($!) ;;
+    none) ;;
+esac
+if [ "$wm" != none ]; then
+    wait_until sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "the window manager did not start: $(cat "$work/wm.log")"
+    # Some window managers apply a strut to one desktop only.
+    xdotool set_num_desktops 1
+fi
+
+# --- the panel, reserving 30 pixels at its side
+case $side in
+    top) strut="0,0,30,0,0,0,0,0,0,$((width - 1)),0,0" place="${width}x30+0+0" ;;
+    bottom) strut="0,0,0,30,0,0,0,0,0,0,0,$((width - 1))" place="${width}x30+0+$((height - 30))" ;;
+    left) strut="30,0,0,0,0,$((height - 1)),0,0,0,0,0,0" place="30x${height}+0+0" ;;
+esac
+# True once the work area leaves out a strip at the panel's side and only
+# there; the window manager may keep other strips for panels of its own.
+strip_reserved() {
+    local x y w h
+    read -r x y w h _ < <(xprop -root _NET_WORKAREA | sed -n 's/.*= //p' | tr -d ',') || return 1
+    case $side in
+        top) [ "$x" = 0 ] && [ "$y" -gt 0 ] && [ "$w" = "$width" ] ;;
+        bottom) [ "$x" = 0 ] && [ "$y" = 0 ] && [ "$w" = "$width" ] && [ "$h" -lt "$height" ] ;;
+        left) [ "$x" -gt 0 ] && [ "$y" = 0 ] && [ "$w" = $((width - x)) ] ;;
+    esac
+}
+if [ "$panel" = xfce4-panel ]; then
+    position=$([ "$side" = bottom ] && echo 'p=10;x=0;y=0' || echo 'p=6;x=0;y=0')
+    mkdir -p "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
+    cat >"$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="$position"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="30"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="tasklist"/>
+  </property>
+</channel>
+EOF
+    xfce4-panel >"$work/panel.log" 2>&1 &
+    pids+=($!)
+else
+    xlogo -geometry "$place" -name dockpanel >/dev/null 2>&1 &
+    pids+=($!)
+    panel_id=$(xdotool search --sync --classname dockpanel | head -n 1)
+    xprop -id "$panel_id" -f _NET_WM_WINDOW_TYPE 32a -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_DOCK
+    # Both forms, as panels give them: some window managers read only the
+    # older one.
+    xprop -id "$panel_id" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "$strut"
+    xprop -id "$panel_id" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "$(echo "$strut" | cut -d, -f1-4)"
+    xdotool windowunmap --sync "$panel_id"
+    xdotool windowmap --sync "$panel_id"
+fi
+if [ "$wm" != none ]; then
+    wait_until strip_reserved || fail "the panel reserved no strip: $(xprop -root _NET_WORKAREA)"
+fi
+step "the $panel panel reserves its strip at the $side"
+
+# --- the desktop: every pixel differs from its neighbours
+convert -size "${width}x${height}" -seed 5 plasma:fractal "$work/wallpaper.png"
+display -window root "$work/wallpaper.png" || true
+import -window root "$work/desktop.png"
+
+# --- what is asked of the windows, from outside
+geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
+}
+mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+# The window that holds this one directly under the root: the frame, if the
+# window manager gives it one.
+outermost() {
+    local window=$1 parent
+    while parent=$(xwininfo -id "$window" -tree | awk '/Parent window id:/ { print $4 }') &&
+        [ "$parent" != "$root_id" ]; do
+        window=$parent
+    done
+    printf '%d\n' "$window"
+}
+root_id=$(xwininfo -root | awk '/Window id:/ { print $4 }')
+# The root's children from the top of the stack down.
+stack_from_top() { xwininfo -root -children | awk '/^     0x/ { print $1 }' | while read -r w; do printf '%d\n' "$w"; done; }
+above() {
+    local upper lower
+    upper=$(outermost "$1")
+    lower=$(outermost "$2")
+    stack_from_top | awk -v upper="$upper" -v lower="$lower" '$1 == upper { exit 0 } $1 == lower { exit 1 }'
+}
+
+search() { xdotool search "$@" 2>/dev/null || true; }
+find_window() { local found; found=$(search "$@" | head -n 1); [ -n "$found" ] && echo "$found"; }
+
+"$build/gusharin" 2>"$work/stderr" &
+program_pid=$!
+pids+=("$program_pid")
+palette=$(wait_until find_window --onlyvisible --name '^ぐしゃりん！Ver1.21$') || fail "the palette did not appear"
+wait_until sh -c "xwininfo -id $palette | grep -q 'Map State: IsViewable'" || fail "the palette was not shown"
+sleep 0.3
+read -r palette_x palette_y palette_width palette_height < <(geometry "$palette")
+step "the palette is at $palette_x,$palette_y"
+press() { xdotool mousemove "$((palette_x + $1 + 11))" "$((palette_y + $2 + 11))" click "${3:-1}"; }
+palette_at() { [ "$(geometry "$palette" | cut -d' ' -f1-2)" = "$palette_x $palette_y" ]; }
+
+# --- three copies: the palette comes back where it was, above the surface
+for copy in 1 2 3; do
+    press 144 8
+    wait_until sh -c "! xwininfo -id $palette | grep -q IsViewable" || fail "copy $copy: the palette stayed on the screen"
+    wait_until sh -c "xwininfo -id $palette | grep -q IsViewable" || fail "copy $copy: the palette did not come back"
+    surface=$(wait_until find_window --onlyvisible --name '^FrmDeskTop$') || fail "copy $copy: no surface"
+    wait_until palette_at || fail "copy $copy: the palette moved from $palette_x,$palette_y to $(geometry "$palette")"
+    wait_until above "$palette" "$surface" || fail "copy $copy: the surface lies over the palette"
+done
+step "after three copies the palette is still at $palette_x,$palette_y and above the surface"
+
+# The frame, as the window manager says; none without one.
+frame_extents() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ','; }
+read -r left right top bottom < <(frame_extents "$palette") || true
+palette_frame="$((palette_x - ${left:-0})),$((palette_y - ${top:-0})) $((palette_x + palette_width + ${right:-0} - 1)),$((palette_y + palette_height + ${bottom:-0} - 1))"
+read -r area_x area_y area_width area_height < <(geometry "$surface")
+crop="${area_width}x${area_height}+${area_x}+${area_y}"
+import -window root "$work/copied.png"
+outside_palette() { convert "$1" -fill black -draw "rectangle $palette_frame" -crop "$crop" +repage "$2"; }
+outside_palette "$work/desktop.png" "$work/a.png"
+outside_palette "$work/copied.png" "$work/b.png"
+differing=$(pixels_differing "$work/a.png" "$work/b.png")
+[ "$differing" = 0 ] || fail "the copy differs from the desktop in $differing pixels"
+step "the copy over $crop is the desktop pixel for pixel"
+
+states=$(xprop -id "$surface" _NET_WM_STATE)
+[[ $states == *_NET_WM_STATE_SKIP_TASKBAR* && $states == *_NET_WM_STATE_SKIP_PAGER* ]] ||
+    fail "the surface is a task: $states"
+step "the surface is left out of taskbars and pagers"
+
+# --- the surface clicked, then the crayon
+xdotool mousemove $((area_x + 200)) $((area_y + 200)) click 1
+sleep 0.3
+above "$palette" "$surface" || fail "a click on the surface brought it over the palette"
+press 8 8
+xdotool mousemove $((area_x + 100)) $((area_y + 300)) mousedown 1 mousemove $((area_x + 200)) $((area_y + 350)) mouseup 1
+drawn() {
+    import -window root "$work/drawn.png"
+    convert "$work/drawn.png" -crop "120x70+$((area_x + 90))+$((area_y + 290))" +repage "$work/c.png"
+    convert "$work/desktop.png" -crop "120x70+$((area_x + 90))+$((area_y + 290))" +repage "$work/d.png"
+    [ "$(pixels_differing "$work/c.png" "$work/d.png")" -gt 100 ]
+}
+wait_until drawn || fail "the crayon drew nothing"
+above "$palette" "$surface" || fail "the surface came over the palette while drawing"
+step "a click on the surface leaves the palette on top; the crayon draws"
+
+# --- the boxes on the palette's title bar
+# The window manager's own account of what it offers, where it gives one.
+actions_offered() {
+    local allowed offered=() action
+    allowed=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null) || true
+    [[ $allowed == *_NET_WM_ACTION_* ]] || { echo "unknown"; return; }
+    for action in MINIMIZE:minimise MAXIMIZE:maximise CLOSE:close; do
+        [[ $allowed == *"_NET_WM_ACTION_${action%:*}"[,]* || $allowed == *"_NET_WM_ACTION_${action%:*}" ]] &&
+            offered+=("${action#*:}")
+    done
+    local IFS=,
+    echo "${offered[*]:--}"
+}
+actions=$(actions_offered "$palette")
+if [ "$actions" != unknown ]; then
+    [ "$actions" = "$offered" ] || fail "the palette is offered $actions, not $offered"
+    step "the window manager offers the palette ${offered/#-/none} of minimise, maximise and close"
+fi
+motif=$(xprop -id "$palette" _MOTIF_WM_HINTS | sed 's/.*= //')
+[ "$motif" = "0x3, 0x4, 0xa, 0x0, 0x0" ] || fail "the palette asks for boxes: $motif"
+# Where the window manager still offers a minimise box, the palette comes
+# back from it at once: under a surface over the desktop it could not be
+# found again.
+xdotool windowminimize "$palette"
+sleep 0.2
+wait_until sh -c "xwininfo -id $palette | grep -q IsViewable" || fail "the palette stayed minimised"
+wait_until palette_at || fail "the palette came back from minimising at $(geometry "$palette")"
+step "a minimised palette comes back where it was"
+
+# --- the width dialog: centred with its frame, and without boxes but close
+press 8 8 3
+sleep 0.3
+xdotool key Down Down Return
+dialog=$(wait_until find_window --onlyvisible --name '^ぺんのふとさ$') || fail "the width dialog did not open"
+sleep 0.3
+read -r dx dy dw dh < <(geometry "$dialog")
+read -r dl dr dt db < <(frame_extents "$dialog") || true
+centre_x=$(((dx - ${dl:-0} + dx + dw + ${dr:-0}) / 2)) centre_y=$(((dy - ${dt:-0} + dy + dh + ${db:-0}) / 2))
+[ "${centre_x#-}" -ge $((width / 2 - 1)) ] && [ "$centre_x" -le $((width / 2 + 1)) ] &&
+    [ "$centre_y" -ge $((height / 2 - 1)) ] && [ "$centre_y" -le $((height / 2 + 1)) ] ||
+    fail "the width dialog's frame is centred at $centre_x,$centre_y (client $dx,$dy ${dw}x$dh, frame $dl $dr $dt $db)"
+# The dialog keeps its close box, and nothing else.
+dialog_offered=$([[ $offered == *minimise* ]] && echo minimise,close || echo close)
+dialog_actions=$(actions_offered "$dialog")
+[ "$dialog_actions" = unknown ] || [ "$dialog_actions" = "$dialog_offered" ] ||
+    fail "the width dialog is offered $dialog_actions, not $dialog_offered"
+[ "$(xprop -id "$dialog" _MOTIF_WM_HINTS | sed 's/.*= //')" = "0x3, 0x24, 0xa, 0x0, 0x0" ] ||
+    fail "the width dialog asks for boxes: $(xprop -id "$dialog" _MOTIF_WM_HINTS)"
+xdotool windowminimize "$dialog"
+sleep 0.2
+wait_until sh -c "xwininfo -id $dialog | grep -q IsViewable" || fail "the width dialog stayed minimised"
+xdotool windowactivate "$dialog" 2>/dev/null || true
+xdotool key Escape
+wait_until sh -c "[ -z \"\$(xdotool search --onlyvisible --name '^ぺんのふとさ$' 2>/dev/null)\" ]" || fail "the width dialog stayed"
+step "the width dialog's frame is centred on the screen at $centre_x,$centre_y"
+
+# --- the end
+press 144 32
+wait_until sh -c "! kill -0 $program_pid 2>/dev/null" || fail "the end button did not end the program"
+status=0
+wait "$program_pid" || status=$?
+[ "$status" = 0 ] || fail "the program ended with status $status"
+# Without a sound server the program says so; nothing else may be said.
+messages=$(grep -v '^gusharin: there is no sound output' "$work/stderr" || true)
+[ -z "$messages" ] || fail "the program said: $messages"
+step "the end button ends the program with status 0, and it had nothing to say"
