@@ -34,8 +34,6 @@ cleanup() {
 trap cleanup EXIT
 
 workdir=$(mktemp -d)
-# shellcheck source=tests/headless.sh
-. "$(dirname "$0")/headless.sh"
 start_xvfb "${size}x24" "$workdir/xvfb.log" -noreset ||
     { echo "x-session: Xvfb did not start" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
 pids+=("$xvfb_pid")
