@@ -12,7 +12,7 @@ preset=${1:?usage: tools/setup.sh PRESET [--tests | --fuzz | --headless]}
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev libxcb1-dev fonts-ipafont-gothic)
 fuzzing=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
 if [ "${2:-}" = "--tests" ]; then
-    packages+=(desktop-file-utils libx11-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick
+    packages+=(desktop-file-utils libx11-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick dbus-daemon
         pulseaudio pulseaudio-utils sox strace appstream lintian dpkg-dev file binutils "${fuzzing[@]}")
 elif [ "${2:-}" = "--fuzz" ]; then
     packages+=(libx11-dev "${fuzzing[@]}")
