@@ -13,6 +13,7 @@ packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev libxc
 fuzzing=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
 if [ "${2:-}" = "--tests" ]; then
     packages+=(desktop-file-utils libx11-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick dbus-daemon
+        sway swaybg xwayland grim pipewire xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk libglib2.0-bin
         pulseaudio pulseaudio-utils sox strace appstream lintian dpkg-dev file binutils "${fuzzing[@]}")
 elif [ "${2:-}" = "--fuzz" ]; then
     packages+=(libx11-dev "${fuzzing[@]}")
