@@ -3,6 +3,15 @@
 # of the pixels in which two screen pictures differ. The servers are started
 # in the caller's shell, so that it can end them by their ids.
 
+# Ends the processes whose ids are in the array `pids`, the last started
+# first, and waits for each.
+end_started() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+}
+
 # Starts Xvfb with the given screen (WxHxD) and further options on a display
 # that the server picks itself, so that servers started at the same moment
 # never share one, and waits until it answers. Sets DISPLAY and xvfb_pid;

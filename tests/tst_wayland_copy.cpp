@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <vector>
 
 // Runs on a headless sway desktop (wayland-session.sh) with the windows on
 // XWayland: the copy, read through the desktop portal, must show the
@@ -78,10 +79,7 @@ private slots:
         palette.show();
         QVERIFY(QTest::qWaitForWindowExposed(&palette));
 
-        QElapsedTimer copying;
-        copying.start();
         palette.BTNLoadClick();
-        const qint64 copyMs = copying.elapsed() - 1000;
         QVERIFY(QTest::qWaitForWindowExposed(FrmDeskTop));
         QCoreApplication::processEvents();
 
@@ -106,10 +104,32 @@ private slots:
         pictures.removeIf([&](const QString& file) { return filesBefore.contains(file) || QImageReader::imageFormat(file).isEmpty(); });
         QCOMPARE(pictures, QStringList());
 
-        QElapsedTimer reading;
-        reading.start();
-        grim();
-        std::printf("the copy beyond its settle wait: %lld ms; grim: %lld ms\n", copyMs, reading.elapsed());
+    }
+
+    // The copy beyond its settle wait (hide, ask, read, decode, crop, show)
+    // against grim reading the same screen, each the median of five.
+    void copyAgainstGrim()
+    {
+        TFrmDeskTop::setSettleTime(std::chrono::milliseconds(1000));
+        TFrmDeskTop::setScreenReader(readScreen);
+        TMenuForm palette;
+        palette.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&palette));
+        std::vector<qint64> copies;
+        std::vector<qint64> grims;
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer clock;
+            clock.start();
+            palette.BTNLoadClick();
+            copies.push_back(clock.elapsed() - 1000);
+            clock.restart();
+            grim();
+            grims.push_back(clock.elapsed());
+        }
+        std::ranges::sort(copies);
+        std::ranges::sort(grims);
+        std::printf("the copy beyond its settle wait: %lld ms; grim: %lld ms; ratio %.2f\n", copies[2], grims[2],
+            static_cast<double>(copies[2]) / static_cast<double>(grims[2]));
     }
 };
 

@@ -22,7 +22,8 @@ while [ $# -gt 0 ]; do
 done
 
 if [ "${GUSHARIN_INSIDE_SESSION:-}" != 1 ]; then
-    [ "$(id -u)" -eq 0 ] || { echo "wayland-session: needs root, to run the session as nobody in namespaces of its own" >&2; exit 1; }
+    # 77: CTest's word for a test that was skipped.
+    [ "$(id -u)" -eq 0 ] || { echo "wayland-session: needs root, to run the session as nobody in namespaces of its own" >&2; exit 77; }
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
     chmod 755 "$work"
@@ -46,14 +47,10 @@ if [ "${GUSHARIN_INSIDE_SESSION:-}" != 1 ]; then
 fi
 
 # --- inside the namespaces, as nobody, on the private session bus
+# shellcheck source=tests/headless.sh
+. "$(dirname "$0")/headless.sh"
 pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-}
-trap cleanup EXIT
+trap end_started EXIT
 logs=$SESSION_FOLDER/home
 wait_for() { for _ in $(seq 200); do eval "$1" && return 0; sleep 0.05; done; echo "wayland-session: $2" >&2; return 1; }
 

@@ -26,10 +26,7 @@ width=${size%x*}
 
 pids=()
 cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
+    end_started
     [ -n "${workdir:-}" ] && rm -rf "$workdir"
 }
 trap cleanup EXIT
