@@ -119,12 +119,11 @@ void TFrmDeskTop::CopyDesktop()
     if (!whileEventsRun([&] { screen = s_readScreen(area); }))
         return;
     m_copying = false;
-    if (screen.image.isNull()) {
+    picture.CopyMode = SRCCOPY;
+    if (screen.image.isNull())
         qWarning("gusharin: the desktop could not be copied: %s.", qUtf8Printable(screen.failure));
-    } else {
-        picture.CopyMode = SRCCOPY;
+    else
         picture.CopyRect(QRect(QPoint(0, 0), picture.size()), screen.image, QRect(QPoint(0, 0), picture.size()));
-    }
 
     show();
     MenuForm->show();

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
+
 void runEventsUntil(const std::function<bool()>& done, QDeadlineTimer deadline)
 {
     QCoreApplication::processEvents();
