@@ -1,6 +1,7 @@
 #include "assets/Pictures.h"
 #include "palette/Main.h"
 #include "platform/Screen.h"
+#include "platform/Session.h"
 #include "platform/UiFont.h"
 #include "sound/Sound.h"
 
@@ -97,6 +98,8 @@ int main(int argc, char* argv[])
     // /dev/zero too.
     if (argc > 1)
         std::fprintf(stderr, "gusharin: the program takes no arguments; they are ignored.\n");
+    if (const QString note = chooseWindowSystem(); !note.isEmpty())
+        std::fprintf(stderr, "gusharin: %s.\n", qUtf8Printable(note));
     int qtArgumentCount = 1;
     qtMessageHandler = qInstallMessageHandler(holdStartupMessages);
     QApplication application(qtArgumentCount, argv);

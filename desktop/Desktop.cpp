@@ -6,6 +6,7 @@
 #include "Poison.h"
 #include "assets/Pictures.h"
 #include "palette/Main.h"
+#include "platform/EventWait.h"
 #include "platform/TColor.h"
 #include "platform/TSpeedButton.h"
 #include "platform/UiFont.h"
@@ -98,22 +99,30 @@ void TFrmDeskTop::fitWorkArea()
 
 void TFrmDeskTop::CopyDesktop()
 {
+    // Events run while the desktop settles and while it is read, and a copy
+    // pressed meanwhile would only read the same screen again.
+    if (m_copying)
+        return;
+    m_copying = true;
     // With several monitors a panel that comes or goes sends no word.
     fitWorkArea();
     hide();
     MenuForm->hide();
     // Hiding sends the unmap requests to the server at once, so whatever lies
     // below has the whole wait to repaint.
-    QThread::msleep(static_cast<unsigned long>(s_settleTime.count()));
-    if (!letEventsRun())
+    const QDeadlineTimer settled(s_settleTime);
+    if (!whileEventsRun([&] { runEventsUntil([] { return false; }, settled); }))
         return;
 
     Canvas& picture = ImageDeskTop->canvas();
-    picture.CopyMode = SRCCOPY;
     // The screen under the surface, not the screen's corner: with a panel at
     // the top or left the copy then still lines up with the real desktop.
     const QRect area(ImageDeskTop->mapToGlobal(QPoint(0, 0)), picture.size());
-    const ScreenRead screen = s_readScreen(area);
+    ScreenRead screen;
+    if (!whileEventsRun([&] { screen = s_readScreen(area); }))
+        return;
+    m_copying = false;
+    picture.CopyMode = SRCCOPY;
     if (screen.image.isNull())
         qWarning("gusharin: the desktop could not be copied: %s.", qUtf8Printable(screen.failure));
     else
@@ -195,11 +204,16 @@ void TFrmDeskTop::release()
 
 bool TFrmDeskTop::letEventsRun()
 {
+    return whileEventsRun([] { QCoreApplication::processEvents(); });
+}
+
+bool TFrmDeskTop::whileEventsRun(const std::function<void()>& operation)
+{
     // A deletion posted from inside processEvents() can run inside that very
     // call, so the surface only deletes itself once the outermost operation
     // that let events run has come back out.
     ++m_operationsLettingEventsRun;
-    QCoreApplication::processEvents();
+    operation();
     --m_operationsLettingEventsRun;
     if (!m_released)
         return true;

@@ -38,6 +38,7 @@ public:
 
     // Hides both windows, waits for the desktop under them to settle, copies
     // the screen under the surface into the picture and shows both again.
+    // Events run meanwhile; a copy asked for then is ignored.
     void CopyDesktop();
 
     // The desktop picture that the tools draw on.
@@ -63,6 +64,8 @@ public:
     // False when the surface was released meanwhile: the caller must then
     // return at once without touching it again.
     [[nodiscard]] bool letEventsRun();
+    // Runs an operation that lets events run, with the same promise.
+    [[nodiscard]] bool whileEventsRun(const std::function<void()>& operation);
 
     // Where every surface reads the screen from, and how long a copy lets the
     // desktop settle; tests and benchmarks replace them.
@@ -81,5 +84,6 @@ private:
     static std::chrono::milliseconds s_settleTime;
     QMetaObject::Connection m_workAreaWatch;
     bool m_released = false;
+    bool m_copying = false;
     int m_operationsLettingEventsRun = 0;
 };

@@ -1,11 +1,18 @@
 #include "Screen.h"
 
+#include "PortalScreenshot.h"
+#include "Session.h"
+
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 
 ScreenRead readScreen(const QRect& area)
 {
+    // Under XWayland the X server hands out a black screen as if it were
+    // the desktop: on Wayland only the desktop itself can read it.
+    if (isWaylandSession())
+        return readScreenThroughPortal(area);
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return { {}, QStringLiteral("there is no screen") };

@@ -10,8 +10,9 @@ struct ScreenRead {
     QString failure;
 };
 
-// Reads `area` (virtual desktop coordinates) of the primary screen. The
-// pixels stay in memory; nothing is written anywhere.
+// Reads `area` (virtual desktop coordinates) of the primary screen. On X11
+// the pixels stay in memory and nothing is written anywhere; on Wayland the
+// desktop writes a file, which is deleted as soon as it is read.
 ScreenRead readScreen(const QRect& area);
 
 // Why no window can be shown here, or an empty string when a display is at

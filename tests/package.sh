@@ -4,8 +4,9 @@
 # entry are valid and agree with the icons, lintian has nothing to warn about,
 # the package holds exactly the program's files with the right owners and
 # modes, says the version the project has, and depends on every library the
-# program loads, on a Japanese font and Qt's Japanese texts and, as a
-# recommendation, on a sound server.
+# program loads, on a Japanese font and Qt's Japanese texts and, as
+# recommendations, on a sound server and a screenshot portal with a backend for
+# each desktop.
 #
 #   package.sh BUILD_FOLDER SOURCE_FOLDER
 set -euo pipefail
@@ -47,6 +48,9 @@ grep -qx 'qt6-translations-l10n' "$work/depends" ||
     fail "the package does not depend on Qt's Japanese texts: $(field Depends)"
 grep -qx 'pulseaudio | pipewire-pulse' "$work/recommends" ||
     fail "the package does not recommend a sound server: $(field Recommends)"
+grep -qx 'xdg-desktop-portal' "$work/recommends" &&
+    grep -qx 'xdg-desktop-portal-gnome | xdg-desktop-portal-kde | xdg-desktop-portal-wlr' "$work/recommends" ||
+    fail "the package does not recommend a screenshot portal with its backends: $(field Recommends)"
 
 # --- the files: exactly these, root's, with the modes Debian wants
 cat >"$work/expected" <<EOF

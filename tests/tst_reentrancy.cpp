@@ -4,6 +4,7 @@
 
 #include "platform/TSpeedButton.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -74,6 +75,24 @@ private slots:
         QVERIFY(black > 0);
         QCOMPARE(other, 0);
         QVERIFY(FrmDeskTop->isVisible());
+    }
+
+    // The copy's settle wait lets events run: the palette and its timers
+    // carry on while the desktop settles, and a portal's answer can come.
+    void theSettleWaitLetsEventsRun()
+    {
+        RecordedSounds recorded;
+        PlayFixture play;
+        TFrmDeskTop::setSettleTime(std::chrono::milliseconds(1000));
+        QElapsedTimer clock;
+        qint64 ranAt = -1;
+        QTimer::singleShot(0, play.palette.get(), [&] { ranAt = clock.elapsed(); });
+        clock.start();
+
+        play.palette->BTNLoadClick();
+
+        QVERIFY(clock.elapsed() >= 1000);
+        QVERIFY2(ranAt >= 0 && ranAt < 900, qPrintable(QString::number(ranAt)));
     }
 
     void pressDuringABlowStartsANestedBlow()

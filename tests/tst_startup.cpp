@@ -1,3 +1,5 @@
+#include "platform/Session.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -56,6 +58,39 @@ private slots:
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().startsWith("gusharin: " + reason), qPrintable(lines.first()));
         QVERIFY2(lines.first().contains("xvfb-run -a "), qPrintable(lines.first()));
+    }
+
+    // In a Wayland session the windows go to XWayland where there is one,
+    // and the user is told when there is none; a platform the user chose
+    // stays.
+    void windowSystem_data()
+    {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("X11") << QStringList { "DISPLAY=:5" } << QString() << false;
+        QTest::newRow("Wayland with XWayland") << QStringList { "WAYLAND_DISPLAY=wayland-1", "DISPLAY=:5" } << "xcb" << false;
+        QTest::newRow("a Wayland session with XWayland")
+            << QStringList { "XDG_SESSION_TYPE=wayland", "DISPLAY=:5" } << "xcb" << false;
+        QTest::newRow("Wayland without XWayland") << QStringList { "WAYLAND_DISPLAY=wayland-1" } << QString() << true;
+        QTest::newRow("Wayland, the platform chosen")
+            << QStringList { "WAYLAND_DISPLAY=wayland-1", "DISPLAY=:5", "QT_QPA_PLATFORM=wayland" } << "wayland" << false;
+    }
+
+    void windowSystem()
+    {
+        QFETCH(QStringList, environment);
+        QFETCH(QString, platform);
+        QFETCH(bool, warned);
+        for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM" })
+            qunsetenv(name);
+        for (const QString& setting : environment)
+            qputenv(qPrintable(setting.section('=', 0, 0)), setting.section('=', 1).toUtf8());
+
+        const QString note = chooseWindowSystem();
+
+        QCOMPARE(qEnvironmentVariable("QT_QPA_PLATFORM"), platform);
+        QCOMPARE(!note.isEmpty(), warned);
     }
 
     // Qt's own options are not honoured: -stylesheet reads all of whatever

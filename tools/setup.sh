@@ -14,6 +14,7 @@ fuzzing=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
 if [ "${2:-}" = "--tests" ]; then
     packages+=(desktop-file-utils libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick
         xfwm4 xfce4-panel fluxbox metacity dbus-daemon
+        sway swaybg xwayland grim xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk libglib2.0-bin
         pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber sox strace appstream lintian dpkg-dev file binutils "${fuzzing[@]}")
 elif [ "${2:-}" = "--fuzz" ]; then
     packages+=("${fuzzing[@]}")

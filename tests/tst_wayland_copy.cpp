@@ -1,0 +1,144 @@
+#include "PlayFixture.h"
+#include "XDesktop.h"
+
+#include "platform/Screen.h"
+#include "platform/Session.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QScreen>
+#include <QTest>
+
+#include <algorithm>
+#include <vector>
+
+// Runs on a headless sway desktop (wayland-session.sh) with the windows on
+// XWayland: the copy, read through the desktop portal, must show the
+// desktop as grim reads it, pixel for pixel outside the palette, and leave no
+// screenshot file anywhere.
+namespace {
+
+QImage grim()
+{
+    const QString file = QDir::temp().filePath(QStringLiteral("truth.png"));
+    XDesktop::run(QStringLiteral("grim"), { file });
+    QImage truth(file);
+    QFile::remove(file);
+    return truth.convertToFormat(QImage::Format_RGB32);
+}
+
+// Every file below the folder, by its path.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    const QDir dir(folder);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        files << entry.filePath();
+        if (entry.isDir() && !entry.isSymLink())
+            files << filesBelow(entry.filePath());
+    }
+    return files;
+}
+
+QStringList filesAnywhere()
+{
+    return filesBelow(QDir::tempPath()) + filesBelow(QDir::homePath());
+}
+
+int differingOutside(const QImage& a, const QImage& b, const QRect& left)
+{
+    int differing = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            differing += !left.contains(x, y) && (a.pixel(x, y) & RGB_MASK) != (b.pixel(x, y) & RGB_MASK);
+    return differing;
+}
+
+} // namespace
+
+class TestWaylandCopy : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theWindowsRunOnXWayland()
+    {
+        QCOMPARE(QGuiApplication::platformName(), "xcb");
+    }
+
+    void theCopyShowsTheDesktop()
+    {
+        const QImage desktop = grim();
+        QVERIFY(!desktop.isNull());
+        const QStringList filesBefore = filesAnywhere();
+        TFrmDeskTop::setSettleTime(std::chrono::milliseconds(1000));
+        TFrmDeskTop::setScreenReader(readScreen);
+        TMenuForm palette;
+        palette.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&palette));
+
+        palette.BTNLoadClick();
+        QVERIFY(QTest::qWaitForWindowExposed(FrmDeskTop));
+        QCoreApplication::processEvents();
+
+        // The surface is drawn once the compositor has shown it.
+        QImage shown;
+        // sway places the palette where it likes, whatever Qt believes.
+        QRect palettePlace;
+        const bool same = QTest::qWaitFor([&] {
+            palettePlace = XDesktop::serverGeometry(palette.winId());
+            return differingOutside(shown = grim(), desktop, palettePlace) == 0;
+        }, 5000);
+        if (const QString folder = qEnvironmentVariable("GUSHARIN_TEST_SHOTS"); !folder.isEmpty()) {
+            desktop.save(folder + "/desktop.png");
+            shown.save(folder + "/shown.png");
+        }
+        QVERIFY2(same, qPrintable(QStringLiteral("%1 pixels differ outside the palette at %2, %3")
+                                      .arg(differingOutside(shown, desktop, palettePlace))
+                                      .arg(palettePlace.x())
+                                      .arg(palettePlace.y())));
+        // The portal's services keep files of their own; no picture may stay.
+        QStringList pictures = filesAnywhere();
+        pictures.removeIf([&](const QString& file) { return filesBefore.contains(file) || QImageReader::imageFormat(file).isEmpty(); });
+        QCOMPARE(pictures, QStringList());
+
+    }
+
+    // The copy beyond its settle wait (hide, ask, read, decode, crop, show)
+    // against grim reading the same screen, each the median of five.
+    void copyAgainstGrim()
+    {
+        TFrmDeskTop::setSettleTime(std::chrono::milliseconds(1000));
+        TFrmDeskTop::setScreenReader(readScreen);
+        TMenuForm palette;
+        palette.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&palette));
+        std::vector<qint64> copies;
+        std::vector<qint64> grims;
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer clock;
+            clock.start();
+            palette.BTNLoadClick();
+            copies.push_back(clock.elapsed() - 1000);
+            clock.restart();
+            grim();
+            grims.push_back(clock.elapsed());
+        }
+        std::ranges::sort(copies);
+        std::ranges::sort(grims);
+        std::printf("the copy beyond its settle wait: %lld ms; grim: %lld ms; ratio %.2f\n", copies[2], grims[2],
+            static_cast<double>(copies[2]) / static_cast<double>(grims[2]));
+    }
+};
+
+// The windows go where the program puts them.
+int main(int argc, char* argv[])
+{
+    chooseWindowSystem();
+    QApplication application(argc, argv);
+    TestWaylandCopy test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_wayland_copy.moc"
