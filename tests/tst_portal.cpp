@@ -17,9 +17,10 @@ namespace {
 
 QStringList warnings;
 
+// The program's own lines; the offscreen platform has its own to say.
 void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    if (type == QtWarningMsg)
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("gusharin: ")))
         warnings << message;
 }
 
