@@ -21,6 +21,7 @@ for tool in crayon bomb gun; do
 done
 QT_QPA_PLATFORM=offscreen tests/pulse-session.sh "$bench/sound_bench" 2>/dev/null
 "$session" -- tests/pulse-session.sh "$bench/startup_bench" build/release/gusharin 2>/dev/null
+"$session" -- tests/pulse-session.sh "$bench/idle_bench" 60 2>/dev/null
 
 # Resident memory after a copy against a bare window showing the same
 # picture; the picture is the work area under the 30-pixel panel.
