@@ -3,7 +3,7 @@
 //
 //   copy_bench time     the copy beyond its fixed settling wait (hide, read,
 //                       convert, show and paint), against `xwd -root`
-//   copy_bench memory   resident size after one copy
+//   copy_bench memory   resident size after one copy, and after 100 more
 //   copy_bench minimal  resident size of a bare window showing a picture of
 //                       the same size, read from the same screen
 #include "AfterACopy.h"
@@ -72,7 +72,13 @@ int measureMemory()
     palette.BTNLoadClick();
     waitUntilShown(FrmDeskTop);
     QTest::qWait(500);
-    std::printf("%ld\n", Measure::residentKb());
+    const long first = Measure::residentKb();
+    for (int copy = 0; copy < 100; ++copy) {
+        palette.BTNLoadClick();
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(500);
+    std::printf("%ld %ld\n", first, Measure::residentKb());
     return 0;
 }
 

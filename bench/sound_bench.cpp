@@ -164,7 +164,7 @@ int main(int argc, char* argv[])
         7);
     writer->waitForFinished();
     std::printf("sound: %.1f ms from the tool's call to the sink, %.1f ms after a rest; the server alone: %.1f ms; "
-                "beyond it: %.1f ms\n",
-        ours, rested, server, ours - server);
+                "beyond it: %.1f ms (goal: at most +8 ms: %s)\n",
+        ours, rested, server, ours - server, ours - server <= 8 ? "met" : "not met");
     return 0;
 }

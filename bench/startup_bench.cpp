@@ -130,7 +130,8 @@ int main(int argc, char** argv)
     XCloseDisplay(display);
     const double ourMedian = Measure::median(ours);
     const double floorMedian = Measure::median(floor);
-    std::printf("start-up to the palette shown: %.0f ms; a minimal Qt window: %.0f ms; ratio %.2f\n", ourMedian,
-        floorMedian, ourMedian / floorMedian);
+    const double ratio = ourMedian / floorMedian;
+    std::printf("start-up to the palette shown: %.0f ms; a minimal Qt window: %.0f ms; ratio %.2f (goal: at most 1.3: %s)\n",
+        ourMedian, floorMedian, ratio, ratio <= 1.3 ? "met" : "not met");
     return 0;
 }

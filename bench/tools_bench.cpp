@@ -1,8 +1,8 @@
 // What the tools cost a user on a real (headless) X desktop, against floors
 // measured in the same run:
 //
-//   crayon   a drag of 400 segments, drawn and shown move by move, against
-//            the same segments drawn on a bare QImage
+//   crayon   a drag of 120 segments, drawn and shown move by move, against
+//            the same drag in a minimal scribble widget (ScribblePeer.h)
 //   gas      a whole gas run shown in the window, against the same strokes
 //            drawn on a bare QImage with one painter
 //   bomb     one explosion tick (restore, AND, repaint of its rectangle), and
@@ -10,6 +10,7 @@
 //   gun      the real rate of fire during a long drag
 #include "AfterACopy.h"
 #include "Measure.h"
+#include "ScribblePeer.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
 #include "platform/Random.h"
@@ -34,54 +35,67 @@ namespace {
 
 
 
+constexpr int CrayonSegments = 120;
+
 QPoint zigzag(int i)
 {
     return QPoint(100 + (i * 37) % 3000, 100 + (i * 53) % 1800);
 }
 
-void crayon(TMenuForm& palette)
+// One drag of `Segments` moves a display frame apart, as a hand gives them,
+// so that each one is drawn and shown; only the work for the moves is timed.
+template <typename Move>
+double dragMilliseconds(Move move)
 {
-    QTest::mouseClick(palette.BTNPEN, Qt::LeftButton);
-    // Moves come a display frame apart, as a hand gives them, so that each
-    // one is drawn and shown; only the work for the moves is timed.
-    constexpr int Segments = 120;
-    FrmDeskTop->ImageDeskTopMouseDown(Qt::LeftButton, Qt::LeftButton, zigzag(0).x(), zigzag(0).y());
     QElapsedTimer timer;
     qint64 shownNs = 0;
-    for (int i = 1; i <= Segments; ++i) {
+    for (int i = 1; i <= CrayonSegments; ++i) {
         QThread::msleep(17);
         timer.start();
-        FrmDeskTop->ImageDeskTopMouseMove(Qt::LeftButton, zigzag(i).x(), zigzag(i).y());
+        move(i);
         QCoreApplication::processEvents();
         shownNs += timer.nsecsElapsed();
     }
-    const double shown = shownNs / 1e6;
+    return shownNs / 1e6;
+}
 
-    const QImage& picture = FrmDeskTop->ImageDeskTop->canvas().image();
-    // Filled first, so that the floor does not pay for the pages' first touch.
-    QImage bare(picture.size(), QImage::Format_RGB32);
-    bare.fill(Qt::white);
-    timer.restart();
-    {
-        QPainter painter(&bare);
-        painter.setPen(QPen(Qt::red, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        for (int i = 1; i <= Segments; ++i)
-            painter.drawLine(zigzag(i - 1), zigzag(i));
+qint64 reds(const QImage& image)
+{
+    qint64 count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == qRgb(255, 0, 0);
+    return count;
+}
+
+void crayon(TMenuForm& palette)
+{
+    QTest::mouseClick(palette.BTNPEN, Qt::LeftButton);
+    // The peer over the same part of the screen, with a picture of the same
+    // size; each is on top while it draws, and they take turns.
+    ScribblePeer peer(QRect(FrmDeskTop->ImageDeskTop->mapToGlobal(QPoint(0, 0)), FrmDeskTop->ImageDeskTop->size()));
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    for (int round = 0; round < 3; ++round) {
+        peer.hide();
+        QTest::qWait(300);
+        FrmDeskTop->ImageDeskTopMouseDown(Qt::LeftButton, Qt::LeftButton, zigzag(0).x(), zigzag(0).y());
+        ours.push_back(dragMilliseconds(
+            [](int i) { FrmDeskTop->ImageDeskTopMouseMove(Qt::LeftButton, zigzag(i).x(), zigzag(i).y()); }));
+        FrmDeskTop->ImageDeskTopMouseUp(Qt::LeftButton, {}, zigzag(CrayonSegments).x(), zigzag(CrayonSegments).y());
+        peer.show();
+        waitUntilShown(&peer);
+        QTest::qWait(300);
+        theirs.push_back(dragMilliseconds([&peer](int i) { peer.drawSegment(zigzag(i - 1), zigzag(i)); }));
     }
-    const double drawn = timer.nsecsElapsed() / 1e6;
-    auto reds = [](const QImage& image) {
-        qint64 count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                count += image.pixel(x, y) == qRgb(255, 0, 0);
-        return count;
-    };
-    if (reds(picture) != reds(bare)) {
-        std::fprintf(stderr, "tools_bench: the crayon and the floor drew different lines\n");
+    if (reds(FrmDeskTop->ImageDeskTop->canvas().image()) != reds(peer.picture())) {
+        std::fprintf(stderr, "tools_bench: the crayon and the peer drew different lines\n");
         std::exit(1);
     }
-    std::printf("crayon drag, %d moves a frame apart: %.2f ms drawn and shown, %.2f ms drawn bare, ratio %.2f\n",
-        Segments, shown, drawn, shown / drawn);
+    const double ratio = median(ours) / median(theirs);
+    std::printf("crayon drag, %d moves a frame apart, drawn and shown: %.2f ms; a scribble widget: %.2f ms; ratio %.2f "
+                "(goal: at most 1.1: %s)\n",
+        CrayonSegments, median(ours), median(theirs), ratio, ratio <= 1.1 ? "met" : "not met");
 }
 
 void gas(TMenuForm& palette)

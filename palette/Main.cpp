@@ -33,7 +33,6 @@ TMenuForm::TMenuForm(QWidget* parent)
     , PanelTools(new QFrame(this))
     , BTNEND(new TSpeedButton(this, { 144, 32 }, QStringLiteral("おわり"), Pictures::loadGlyph(QStringLiteral("end"))))
     , BTNLoad(new TSpeedButton(this, { 144, 8 }, QStringLiteral("ですくとっぷこぴー"), Pictures::loadGlyph(QStringLiteral("load"))))
-    , PenColorDialog(new QColorDialog(this))
     , PopmenuPen(new QMenu(this))
     , N1(PopmenuPen->addAction(QStringLiteral("いろ")))
     , N2(PopmenuPen->addAction(QStringLiteral("ふとさ")))
@@ -75,7 +74,7 @@ TMenuForm::TMenuForm(QWidget* parent)
     PanelTools->hide();
 
     const std::pair<QWidget*, const char*> named[] = {
-        { PanelTools, "PanelTools" }, { BTNEND, "BTNEND" }, { BTNLoad, "BTNLoad" }, { PenColorDialog, "PenColorDialog" },
+        { PanelTools, "PanelTools" }, { BTNEND, "BTNEND" }, { BTNLoad, "BTNLoad" },
         { PopmenuPen, "PopmenuPen" }, { PopMenuPoison, "PopMenuPoison" },
     };
     for (const auto& [control, name] : named)
@@ -84,9 +83,6 @@ TMenuForm::TMenuForm(QWidget* parent)
     connect(BTNLoad, &QToolButton::clicked, this, &TMenuForm::BTNLoadClick);
     connect(BTNEND, &QToolButton::clicked, this, &TMenuForm::BTNEndClick);
 
-    // Qt's own dialog everywhere, so that it looks and behaves the same on
-    // every desktop; colours are solid, without an alpha channel.
-    PenColorDialog->setOptions(QColorDialog::DontUseNativeDialog);
     connect(BTNPEN, &TSpeedButton::rightReleased, PopmenuPen, [this](QPoint at) { PopmenuPen->popup(at); });
     connect(Btnpoison, &TSpeedButton::rightReleased, PopMenuPoison, [this](QPoint at) { PopMenuPoison->popup(at); });
     connect(N1, &QAction::triggered, this, &TMenuForm::PenColorChange);
@@ -179,12 +175,25 @@ void TMenuForm::selectToolCursor(TSpeedButton* TMenuForm::*button)
     }
 }
 
+QColorDialog& TMenuForm::colorDialog()
+{
+    if (!PenColorDialog) {
+        PenColorDialog = new QColorDialog(this);
+        PenColorDialog->setObjectName(QStringLiteral("PenColorDialog"));
+        // Qt's own dialog everywhere, so that it looks and behaves the same
+        // on every desktop; colours are solid, without an alpha channel.
+        PenColorDialog->setOptions(QColorDialog::DontUseNativeDialog);
+    }
+    return *PenColorDialog;
+}
+
 QColor TMenuForm::chooseColor()
 {
-    PenColorDialog->setCurrentColor(m_confirmedColor);
-    if (PenColorDialog->exec() != QDialog::Accepted)
+    QColorDialog& dialog = colorDialog();
+    dialog.setCurrentColor(m_confirmedColor);
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    m_confirmedColor = PenColorDialog->selectedColor();
+    m_confirmedColor = dialog.selectedColor();
     return m_confirmedColor;
 }
 

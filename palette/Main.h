@@ -32,7 +32,6 @@ public:
     TSpeedButton* BTNLoad;
     TSpeedButton* BTNBomb;
     TSpeedButton* BTNKnife;
-    QColorDialog* PenColorDialog;
     TSpeedButton* BTNHammer;
     QMenu* PopmenuPen;
     QAction* N1;
@@ -75,6 +74,9 @@ private:
     void releaseSurface();
     // Shows the cursor of the tool whose button that is over the surface.
     void selectToolCursor(TSpeedButton* TMenuForm::*button);
+    // The shared colour dialog, made the first time it is needed: the
+    // palette shows sooner without it.
+    QColorDialog& colorDialog();
     // Runs the shared colour dialog from the colour last confirmed in it;
     // an invalid colour when it is cancelled.
     QColor chooseColor();
@@ -84,6 +86,7 @@ private:
     QColor m_confirmedColor;
     // Where the palette was when it was last hidden.
     std::optional<QPoint> m_placeWhenHidden;
+    QColorDialog* PenColorDialog = nullptr;
 
     // The surface this palette made; it lives no longer than the palette.
     QPointer<TFrmDeskTop> m_surface;

@@ -90,8 +90,10 @@ void SoundOutput::run(const QAudioDevice& device)
         m_started.release();
         return;
     }
+    QTimer restCheck;
     bool lost = false;
     const auto lose = [&] {
+        restCheck.stop();
         if (lost)
             return;
         lost = true;
@@ -103,10 +105,9 @@ void SoundOutput::run(const QAudioDevice& device)
         if (state == QAudio::StoppedState && sink.error() != QAudio::NoError)
             lose();
     });
+    // Wakes the thread only while the sink runs: at rest nothing does.
     m_wake = [&] {
-        if (sink.state() == QAudio::SuspendedState) {
-            sink.resume();
-        } else if (lost) {
+        if (sink.state() == QAudio::StoppedState) {
             // Fails at once while there is no server; Qt's sound service
             // tries to reach one again every few seconds. The sink would
             // otherwise ask for the buffer the last server granted, which
@@ -114,19 +115,24 @@ void SoundOutput::run(const QAudioDevice& device)
             sink.setBufferSize(m_format.bytesForDuration(BufferTime.count()));
             sink.start(&m_channel);
             lost = sink.state() == QAudio::StoppedState;
-            if (lost)
+            if (lost) {
                 m_channel.rest();
+                return;
+            }
         }
+        restCheck.start(RestCheck);
     };
-    QTimer restCheck;
     QObject::connect(&restCheck, &QTimer::timeout, [&] {
         // A stream that the server has ended, as when its sink is removed,
         // leaves the sink running without ever having room to write.
-        if (!lost && sink.bytesFree() < 0) {
+        if (sink.bytesFree() < 0) {
             sink.stop();
             lose();
         } else if (m_channel.restAfterSilence(m_format.bytesForDuration(RestAfter.count()))) {
-            sink.suspend();
+            // Stopped rather than suspended: a suspended stream still has
+            // the sound server's client library wake for its timing.
+            sink.stop();
+            restCheck.stop();
         }
     });
     restCheck.start(RestCheck);

@@ -14,8 +14,8 @@ class QThread;
 
 // The channel's way to the speakers: an audio sink that pulls from it on a
 // thread of its own, so that a busy window never starves its small buffer.
-// After a while of silence the sink is suspended, which lets the sound
-// server rest the device, and the next sound resumes it. When the sound
+// After a while of silence the sink is stopped, which lets the sound
+// server rest the device, and the next sound starts it again. When the sound
 // server goes away the sink stops; each later sound tries to start it again,
 // so the sounds come back with a server.
 class SoundOutput {
