@@ -24,6 +24,8 @@ done
 if [ "${GUSHARIN_INSIDE_SESSION:-}" != 1 ]; then
     # 77: CTest's word for a test that was skipped.
     [ "$(id -u)" -eq 0 ] || { echo "wayland-session: needs root, to run the session as nobody in namespaces of its own" >&2; exit 77; }
+    namespaces=$(unshare -m -n -- true 2>&1) ||
+        { echo "wayland-session: private namespaces cannot be made here: $namespaces" >&2; exit 77; }
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
     chmod 755 "$work"

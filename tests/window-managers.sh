@@ -137,7 +137,11 @@ EOF
 else
     xlogo -geometry "$place" -name dockpanel >/dev/null 2>&1 &
     pids+=($!)
-    panel_id=$(xdotool search --sync --classname dockpanel | head -n 1)
+    # Searched for again and again rather than with --sync: the search
+    # walks the window tree, and a window the window manager drops meanwhile
+    # makes it fail.
+    find_panel() { panel_id=$(xdotool search --classname dockpanel 2>/dev/null | head -n 1) && [ -n "$panel_id" ]; }
+    wait_until find_panel || fail "the panel did not appear"
     xprop -id "$panel_id" -f _NET_WM_WINDOW_TYPE 32a -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_DOCK
     # Both forms, as panels give them: some window managers read only the
     # older one.

@@ -42,6 +42,9 @@ debian_root_copy() {
     local cache=$1
     debian_root=$(mktemp -d "$cache/run.XXXXXX")
     cp -a "$cache/bookworm/." "$debian_root/"
+    # A mount point of its own, as the root of a real system is, so that a
+    # test can make private mount namespaces in it.
+    mount --bind "$debian_root" "$debian_root" && debian_root_mounts+=("$debian_root")
     mount -t proc proc "$debian_root/proc" && debian_root_mounts+=("$debian_root/proc")
     mount -t sysfs -o ro sysfs "$debian_root/sys" && debian_root_mounts+=("$debian_root/sys")
     # A slave copy, so that unmounting it never reaches the host's /dev.
