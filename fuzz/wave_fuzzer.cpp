@@ -12,11 +12,11 @@
 
 namespace {
 
-const std::array<QAudioFormat, 4> OutputFormats = {
-    int16Format(8000, 1),
-    int16Format(22050, 2),
-    int16Format(48000, 2),
-    int16Format(192000, 1),
+const std::array<SampleFormat, 4> OutputFormats = {
+    SampleFormat { 8000, 1 },
+    SampleFormat { 22050, 2 },
+    SampleFormat { 48000, 2 },
+    SampleFormat { 192000, 1 },
 };
 
 } // namespace
@@ -29,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // The input's length picks the format, so that every format meets every
     // kind of file.
-    const QAudioFormat& format = OutputFormats[size % OutputFormats.size()];
+    const SampleFormat& format = OutputFormats[size % OutputFormats.size()];
     const QByteArray converted = convertSamples(wave, format);
-    const qsizetype longest = (qsizetype(WaveLimits::LongestSeconds) * format.sampleRate() + 1) * format.bytesPerFrame();
+    const qsizetype longest = (qsizetype(WaveLimits::LongestSeconds) * format.rate + 1) * format.bytesPerFrame();
     if (converted.isEmpty() || converted.size() > longest || converted.size() % format.bytesPerFrame() != 0)
         std::abort();
     return 0;

@@ -28,21 +28,11 @@ double channelAt(const WaveSamples& wave, qsizetype frame, int channel, int chan
 
 } // namespace
 
-QAudioFormat int16Format(int rate, int channels)
+QByteArray convertSamples(const WaveSamples& wave, const SampleFormat& format)
 {
-    QAudioFormat format;
-    format.setSampleRate(rate);
-    format.setChannelCount(channels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
-}
-
-QByteArray convertSamples(const WaveSamples& wave, const QAudioFormat& format)
-{
-    Q_ASSERT(format.sampleFormat() == QAudioFormat::Int16);
-    const int channels = format.channelCount();
+    const int channels = format.channels;
     const qsizetype frames = wave.data.size() / (wave.channels * wave.bits / 8);
-    const double step = double(wave.rate) / format.sampleRate();
+    const double step = double(wave.rate) / format.rate;
     const auto converted = std::max<qsizetype>(1, std::llround(frames / step));
 
     QByteArray samples(converted * channels * qsizetype(sizeof(qint16)), Qt::Uninitialized);

@@ -1,13 +1,13 @@
 #include "Sound.h"
 
 #include "ConvertSamples.h"
+#include "PulseLibrary.h"
 #include "SoundFile.h"
 #include "SoundOutput.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMediaDevices>
 
 #include <chrono>
 
@@ -35,7 +35,7 @@ QString findSound(const QString& name, const QStringList& folders)
 
 // Every sound that is found and can be played, converted to `format`; a line
 // on standard error for each of the others.
-std::map<QString, QByteArray> loadSounds(const QStringList& folders, const QAudioFormat& format)
+std::map<QString, QByteArray> loadSounds(const QStringList& folders, const SampleFormat& format)
 {
     std::map<QString, QByteArray> sounds;
     for (const QString& name : SoundPlayer::Names) {
@@ -55,26 +55,32 @@ std::map<QString, QByteArray> loadSounds(const QStringList& folders, const QAudi
     return sounds;
 }
 
+// The output and the sounds. Without a sound server there is nothing to play
+// on: said once, not for every sound.
+SoundPlayer::Loaded load(const QStringList& folders)
+{
+    QString problem;
+    const PulseLibrary* const pulse = pulseLibrary(problem);
+    if (!pulse) {
+        qWarning("gusharin: the sound server's client library cannot be loaded (%s); the sounds stay silent.",
+            qUtf8Printable(problem));
+        return {};
+    }
+    auto output = std::make_unique<SoundOutput>(*pulse);
+    if (const QString problem = output->problem(); !problem.isEmpty()) {
+        qWarning("gusharin: there is no sound output (%s); the sounds stay silent.", qUtf8Printable(problem));
+        return {};
+    }
+    std::map<QString, QByteArray> sounds = loadSounds(folders, output->format());
+    return { std::move(output), std::move(sounds) };
+}
+
 } // namespace
 
 SoundPlayer::SoundPlayer(const QStringList& folders, QObject* parent)
     : QObject(parent)
+    , m_loading(std::async(std::launch::async, load, folders))
 {
-    // Without a sound server there is nothing to play on: said once, not
-    // for every sound.
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        qWarning("gusharin: there is no sound output; the sounds stay silent.");
-        return;
-    }
-    m_output = std::make_unique<SoundOutput>(device);
-    if (const QString problem = m_output->problem(); !problem.isEmpty()) {
-        qWarning("gusharin: the sound output \"%s\" cannot be used (%s); the sounds stay silent.",
-            qUtf8Printable(device.description()), qUtf8Printable(problem));
-        m_output.reset();
-        return;
-    }
-    m_loading = std::async(std::launch::async, loadSounds, folders, m_output->format());
 }
 
 SoundPlayer::~SoundPlayer() = default;
@@ -91,8 +97,8 @@ void SoundPlayer::PlayRepeating(const QString& name)
 
 void SoundPlayer::Stop()
 {
-    if (m_output)
-        m_output->stop();
+    if (const auto& output = loaded().output)
+        output->stop();
 }
 
 bool SoundPlayer::hasLoaded() const
@@ -103,33 +109,36 @@ bool SoundPlayer::hasLoaded() const
 
 bool SoundPlayer::isLoaded(const QString& name)
 {
-    return sounds().contains(name);
+    return loaded().sounds.contains(name);
 }
 
 QString SoundPlayer::playing() const
 {
-    return m_output ? m_output->channel().playing() : QString();
+    const auto& output = loaded().output;
+    return output ? output->channel().playing() : QString();
 }
 
 bool SoundPlayer::isResting() const
 {
-    return m_output && m_output->channel().isResting();
+    const auto& output = loaded().output;
+    return output && output->channel().isResting();
 }
 
-const SoundPlayer::Decoded& SoundPlayer::sounds()
+const SoundPlayer::Loaded& SoundPlayer::loaded() const
 {
     if (m_loading.valid())
-        m_sounds = m_loading.get();
-    return m_sounds;
+        m_loaded = m_loading.get();
+    return m_loaded;
 }
 
 void SoundPlayer::play(const QString& name, bool repeat)
 {
-    const auto found = sounds().find(name);
-    if (found == m_sounds.end())
+    const Loaded& sounds = loaded();
+    const auto found = sounds.sounds.find(name);
+    if (found == sounds.sounds.end())
         Stop();
     else
-        m_output->play(name, found->second, repeat);
+        sounds.output->play(name, found->second, repeat);
 }
 
 QStringList programSoundFolders()

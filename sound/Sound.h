@@ -21,10 +21,10 @@ public:
 };
 
 // The program's sound effects, found by bare file name in its data folders
-// and decoded once, so that a shot sounds at once. The files are read and
-// decoded on a thread of their own, so that a window shown meanwhile goes on
-// painting; the first sound played waits for them if it comes before they
-// are ready. They play on one channel: starting a sound stops the one
+// and decoded once, so that a shot sounds at once. The sound server is
+// reached and the files are read and decoded on a thread of their own, so
+// that a window shown meanwhile goes on painting; the first sound played
+// waits for them if it comes before they are ready. They play on one channel: starting a sound stops the one
 // playing. A sound that is missing or cannot be read stays silent, with one
 // line on standard error.
 // The channel is our own because Qt's QSoundEffect (measured on 6.4) lost the
@@ -52,16 +52,20 @@ public:
     // Whether the output has let go of the device after a while of silence.
     bool isResting() const;
 
+    // What is read and made on the loading thread: the output, and every
+    // sound in its format.
+    struct Loaded {
+        std::unique_ptr<SoundOutput> output;
+        std::map<QString, QByteArray> sounds;
+    };
+
 private:
-    using Decoded = std::map<QString, QByteArray>;
-
     void play(const QString& name, bool repeat);
-    // The sounds, once they are read.
-    const Decoded& sounds();
+    // What has been loaded, once it has.
+    const Loaded& loaded() const;
 
-    std::unique_ptr<SoundOutput> m_output;
-    std::future<Decoded> m_loading;
-    Decoded m_sounds;
+    mutable std::future<Loaded> m_loading;
+    mutable Loaded m_loaded;
 };
 
 // The folders the program looks for its sounds in: beside the program when

@@ -4,14 +4,6 @@
 #include <cstring>
 #include <utility>
 
-SoundChannel::SoundChannel(int frameBytes)
-    : m_frameBytes(frameBytes)
-{
-    // Unbuffered: QIODevice would otherwise read ahead, and a sound started
-    // meanwhile would wait behind the silence it had already read.
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-}
-
 bool SoundChannel::play(const QString& name, const QByteArray& samples, bool repeat)
 {
     const std::lock_guard lock(m_lock);
@@ -57,10 +49,9 @@ bool SoundChannel::isResting() const
     return m_resting;
 }
 
-qint64 SoundChannel::readData(char* data, qint64 maxSize)
+void SoundChannel::read(char* data, qint64 size)
 {
     const std::lock_guard lock(m_lock);
-    const qint64 size = maxSize - maxSize % m_frameBytes;
     qint64 filled = 0;
     while (filled < size && !m_name.isEmpty()) {
         const qint64 part = std::min<qint64>(size - filled, m_samples.size() - m_position);
@@ -79,10 +70,4 @@ qint64 SoundChannel::readData(char* data, qint64 maxSize)
     if (silent > 0)
         std::memset(data + filled, 0, size_t(silent));
     m_silence = (filled > 0 ? 0 : m_silence) + silent;
-    return size;
-}
-
-qint64 SoundChannel::writeData(const char*, qint64)
-{
-    return -1;
 }

@@ -1,23 +1,18 @@
 #pragma once
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 
 #include <mutex>
 
-// The one sound channel as an endless stream for the audio output to pull:
+// The one sound channel as an endless stream for the sound output to read:
 // the samples of the sound that plays, from where it has got to, and silence
-// when none does. Starting a sound only moves the read position, so it is
-// heard as soon as the output's small buffer has played out.
+// when none does. Starting a sound only moves the read position.
 //
-// The output reads from a thread of its own while the program starts and
-// stops sounds from the main one, so every access takes the lock.
-class SoundChannel : public QIODevice {
+// The output reads on a thread of its own while the program starts and stops
+// sounds from the main one, so every access takes the lock.
+class SoundChannel {
 public:
-    // `frameBytes`: the size of one frame of the output's format.
-    explicit SoundChannel(int frameBytes);
-
     // Plays `samples`, in the output's format, from their start: once, or
     // over and over until stopped. `name` is what playing() tells meanwhile.
     // Returns whether the channel was resting, so the output must be woken.
@@ -36,18 +31,10 @@ public:
     void rest();
     bool isResting() const;
 
-    bool isSequential() const override { return true; }
-    // Never at its end. Qt's PulseAudio sink drains a stream that is at its
-    // end whenever the server runs short of samples, as if the sound were
-    // over; this one goes on.
-    bool atEnd() const override { return false; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override;
-    qint64 writeData(const char* data, qint64 maxSize) override;
+    // Fills `size` bytes, whole frames, with what comes next.
+    void read(char* data, qint64 size);
 
 private:
-    const int m_frameBytes;
     mutable std::mutex m_lock;
     QString m_name;
     QByteArray m_samples;

@@ -1,52 +1,132 @@
 #include "SoundOutput.h"
 
-#include <QAudioSink>
-#include <QEventLoop>
-#include <QThread>
-#include <QTimer>
+#include <QtGlobal>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// The sound server's latency and the stream's buffer together. Qt refills
-// the buffer 20 ms at a time, whenever that much of it is free, while the
-// server drains it a sink's period at a time and holds it back until it is
-// about two thirds full. Below about 55 ms it never gets that full and
-// nothing is heard; below 80 ms it runs dry now and then and bits of a
-// sound are skipped. Any more and a shot lags behind the click.
-constexpr std::chrono::microseconds BufferTime = 80ms;
-// The silence after which the device is let go of, and how often that is
-// looked at.
+// What the stream keeps queued at the server against a busy machine, and how
+// much of it the server plays ahead of time. The server plays ahead the queue
+// less twice the request size, so the requests are sized to leave that.
+constexpr std::chrono::microseconds Queued = 100ms;
+constexpr std::chrono::microseconds PlayedAhead = 10ms;
+constexpr std::chrono::microseconds RequestSize = (Queued - PlayedAhead) / 2;
+// The silence after which the stream is closed.
 constexpr std::chrono::microseconds RestAfter = 2s;
-constexpr std::chrono::milliseconds RestCheck = 500ms;
+// How long the server may take to answer when the output is made.
+constexpr std::chrono::microseconds Patience = 3s;
 
-QAudioFormat channelFormat(const QAudioDevice& device)
+// Holds the client library's loop, whose thread runs every callback.
+class Locked {
+public:
+    Locked(const PulseLibrary& pulse, pa_threaded_mainloop* loop)
+        : m_pulse(pulse)
+        , m_loop(loop)
+    {
+        m_pulse.pa_threaded_mainloop_lock(m_loop);
+    }
+    ~Locked() { m_pulse.pa_threaded_mainloop_unlock(m_loop); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    const PulseLibrary& m_pulse;
+    pa_threaded_mainloop* const m_loop;
+};
+
+bool isOver(pa_context_state_t state)
 {
-    QAudioFormat format = device.preferredFormat();
-    format.setSampleFormat(QAudioFormat::Int16);
-    format.setChannelCount(qBound(1, format.channelCount(), 2));
-    return format;
+    return state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED;
+}
+
+// What is waited for while the output is made, signalled from the loop.
+struct Answer {
+    const PulseLibrary& pulse;
+    pa_threaded_mainloop* loop;
+    bool timedOut = false;
+    bool answered = false;
+    SampleFormat format;
+};
+
+void timeIsUp(pa_mainloop_api*, pa_time_event*, const timeval*, void* answer)
+{
+    auto& waited = *static_cast<Answer*>(answer);
+    waited.timedOut = true;
+    waited.pulse.pa_threaded_mainloop_signal(waited.loop, 0);
+}
+
+void serverAnswers(pa_context*, const pa_server_info* info, void* answer)
+{
+    auto& waited = *static_cast<Answer*>(answer);
+    if (info)
+        waited.format = { int(info->sample_spec.rate), std::clamp(int(info->sample_spec.channels), 1, 2) };
+    waited.answered = true;
+    waited.pulse.pa_threaded_mainloop_signal(waited.loop, 0);
 }
 
 } // namespace
 
-SoundOutput::SoundOutput(const QAudioDevice& device)
-    : m_format(channelFormat(device))
-    , m_channel(m_format.bytesPerFrame())
+SoundOutput::SoundOutput(const PulseLibrary& pulse)
+    : m_pulse(pulse)
 {
-    m_thread.reset(QThread::create([this, device] { run(device); }));
-    m_thread->setObjectName(QStringLiteral("sound output"));
-    m_thread->start();
-    m_started.acquire();
+    m_loop = m_pulse.pa_threaded_mainloop_new();
+    if (!m_loop || m_pulse.pa_threaded_mainloop_start(m_loop) < 0) {
+        m_problem = QStringLiteral("the sound thread cannot be started");
+        return;
+    }
+    const Locked locked(m_pulse, m_loop);
+    connectToServer();
+    if (!m_context) {
+        m_problem = QStringLiteral("the sound server cannot be reached");
+        return;
+    }
+    Answer answer { m_pulse, m_loop, false, false, {} };
+    pa_time_event* const deadline = m_pulse.pa_context_rttime_new(m_context,
+        m_pulse.pa_rtclock_now() + pa_usec_t(Patience.count()), timeIsUp, &answer);
+    const auto state = [this] { return m_pulse.pa_context_get_state(m_context); };
+    while (state() != PA_CONTEXT_READY && !isOver(state()) && !answer.timedOut)
+        m_pulse.pa_threaded_mainloop_wait(m_loop);
+    if (state() == PA_CONTEXT_READY) {
+        pa_operation* const asking = m_pulse.pa_context_get_server_info(m_context, serverAnswers, &answer);
+        while (asking && !answer.answered && state() == PA_CONTEXT_READY && !answer.timedOut)
+            m_pulse.pa_threaded_mainloop_wait(m_loop);
+        if (asking)
+            m_pulse.pa_operation_unref(asking);
+    }
+    m_pulse.pa_threaded_mainloop_get_api(m_loop)->time_free(deadline);
+    if (answer.format.rate <= 0) {
+        m_problem = answer.timedOut ? QStringLiteral("the sound server does not answer")
+                                    : QString::fromUtf8(m_pulse.pa_strerror(m_pulse.pa_context_errno(m_context)));
+        return;
+    }
+    m_format = answer.format;
+    m_buffer.resize(size_t(m_format.bytesFor(Queued)));
+    // Open from the start, so that the first sounds go into a stream that
+    // runs. A new stream makes the server rewind what it has played ahead,
+    // which can change the first milliseconds heard.
+    openStream();
 }
 
 SoundOutput::~SoundOutput()
 {
-    m_thread->quit();
-    m_thread->wait();
+    if (!m_loop)
+        return;
+    {
+        const Locked locked(m_pulse, m_loop);
+        closeStream();
+        if (m_context) {
+            m_pulse.pa_context_set_state_callback(m_context, nullptr, nullptr);
+            m_pulse.pa_context_disconnect(m_context);
+        }
+    }
+    m_pulse.pa_threaded_mainloop_stop(m_loop);
+    if (m_context)
+        m_pulse.pa_context_unref(m_context);
+    m_pulse.pa_threaded_mainloop_free(m_loop);
 }
 
 QString SoundOutput::problem() const
@@ -54,20 +134,29 @@ QString SoundOutput::problem() const
     return m_problem;
 }
 
-const QAudioFormat& SoundOutput::format() const
+const SampleFormat& SoundOutput::format() const
 {
     return m_format;
 }
 
 void SoundOutput::play(const QString& name, const QByteArray& samples, bool repeat)
 {
-    if (m_channel.play(name, samples, repeat))
-        QMetaObject::invokeMethod(m_sink, m_wake, Qt::QueuedConnection);
+    const Locked locked(m_pulse, m_loop);
+    m_channel.play(name, samples, repeat);
+    const pa_context_state_t state = m_context ? m_pulse.pa_context_get_state(m_context) : PA_CONTEXT_FAILED;
+    if (isOver(state))
+        connectToServer();
+    else if (state == PA_CONTEXT_READY && !m_stream)
+        openStream();
+    else
+        rewriteQueued();
 }
 
 void SoundOutput::stop()
 {
+    const Locked locked(m_pulse, m_loop);
     m_channel.stop();
+    rewriteQueued();
 }
 
 const SoundChannel& SoundOutput::channel() const
@@ -75,74 +164,114 @@ const SoundChannel& SoundOutput::channel() const
     return m_channel;
 }
 
-void SoundOutput::run(const QAudioDevice& device)
+void SoundOutput::connectToServer()
 {
-    if (!device.isFormatSupported(m_format)) {
-        m_problem = QStringLiteral("it does not take 16-bit samples");
-        m_started.release();
-        return;
+    if (m_context) {
+        m_pulse.pa_context_set_state_callback(m_context, nullptr, nullptr);
+        m_pulse.pa_context_disconnect(m_context);
+        m_pulse.pa_context_unref(m_context);
     }
-    QAudioSink sink(device, m_format);
-    sink.setBufferSize(m_format.bytesForDuration(BufferTime.count()));
-    sink.start(&m_channel);
-    if (sink.error() != QAudio::NoError) {
-        m_problem = QStringLiteral("it cannot be opened");
-        m_started.release();
+    m_context = m_pulse.pa_context_new(m_pulse.pa_threaded_mainloop_get_api(m_loop), "gusharin");
+    if (!m_context)
         return;
-    }
-    QTimer restCheck;
-    bool lost = false;
-    const auto lose = [&] {
-        restCheck.stop();
-        if (lost)
-            return;
-        lost = true;
-        m_channel.rest();
-        qWarning("gusharin: the sound output has stopped; the sounds stay silent.");
-    };
-    // The sink stops with an error when the sound server goes away.
-    QObject::connect(&sink, &QAudioSink::stateChanged, [&](QAudio::State state) {
-        if (state == QAudio::StoppedState && sink.error() != QAudio::NoError)
-            lose();
-    });
-    // Wakes the thread only while the sink runs: at rest nothing does.
-    m_wake = [&] {
-        if (sink.state() == QAudio::StoppedState) {
-            // Fails at once while there is no server; Qt's sound service
-            // tries to reach one again every few seconds. The sink would
-            // otherwise ask for the buffer the last server granted, which
-            // may be too small to ever start the new stream.
-            sink.setBufferSize(m_format.bytesForDuration(BufferTime.count()));
-            sink.start(&m_channel);
-            lost = sink.state() == QAudio::StoppedState;
-            if (lost) {
-                m_channel.rest();
-                return;
-            }
-        }
-        restCheck.start(RestCheck);
-    };
-    QObject::connect(&restCheck, &QTimer::timeout, [&] {
-        // A stream that the server has ended, as when its sink is removed,
-        // leaves the sink running without ever having room to write.
-        if (sink.bytesFree() < 0) {
-            sink.stop();
-            lose();
-        } else if (m_channel.restAfterSilence(m_format.bytesForDuration(RestAfter.count()))) {
-            // Stopped rather than suspended: a suspended stream still has
-            // the sound server's client library wake for its timing.
-            sink.stop();
-            restCheck.stop();
-        }
-    });
-    restCheck.start(RestCheck);
-    m_sink = &sink;
-    m_started.release();
+    m_pulse.pa_context_set_state_callback(m_context, contextChanged, this);
+    // A toy starts no sound server of its own.
+    if (m_pulse.pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        lose();
+}
 
-    QEventLoop loop;
-    loop.exec();
-    // Stopped before it goes: a sink destroyed while it plays runs the
-    // thread's pending events after it has let go of its stream, and one of
-    // them asks that stream for room to write, which aborts in libpulse.
-    sink.stop();
+void SoundOutput::openStream()
+{
+    const pa_sample_spec spec { PA_SAMPLE_S16LE, uint32_t(m_format.rate), uint8_t(m_format.channels) };
+    m_stream = m_pulse.pa_stream_new(m_context, "gusharin", &spec, nullptr);
+    if (!m_stream) {
+        lose();
+        return;
+    }
+    m_pulse.pa_stream_set_state_callback(m_stream, streamChanged, this);
+    m_pulse.pa_stream_set_write_callback(m_stream, streamWants, this);
+    pa_buffer_attr buffer;
+    buffer.maxlength = uint32_t(-1);
+    buffer.tlength = uint32_t(m_format.bytesFor(Queued));
+    buffer.prebuf = uint32_t(-1);
+    buffer.minreq = uint32_t(m_format.bytesFor(RequestSize));
+    buffer.fragsize = uint32_t(-1);
+    if (m_pulse.pa_stream_connect_playback(m_stream, nullptr, &buffer, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
+        closeStream();
+        lose();
+    }
+}
+
+void SoundOutput::closeStream()
+{
+    if (!m_stream)
+        return;
+    m_pulse.pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+    m_pulse.pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+    m_pulse.pa_stream_disconnect(m_stream);
+    m_pulse.pa_stream_unref(m_stream);
+    m_stream = nullptr;
+}
+
+void SoundOutput::write(qint64 bytes, pa_seek_mode_t from)
+{
+    bytes -= bytes % m_format.bytesPerFrame();
+    while (bytes > 0) {
+        const qint64 part = std::min<qint64>(bytes, qint64(m_buffer.size()));
+        m_channel.read(m_buffer.data(), part);
+        if (m_pulse.pa_stream_write(m_stream, m_buffer.data(), size_t(part), nullptr, 0, from) < 0)
+            return;
+        bytes -= part;
+        from = PA_SEEK_RELATIVE;
+    }
+}
+
+void SoundOutput::rewriteQueued()
+{
+    if (m_stream && m_pulse.pa_stream_get_state(m_stream) == PA_STREAM_READY)
+        write(m_format.bytesFor(Queued), PA_SEEK_RELATIVE_ON_READ);
+}
+
+void SoundOutput::lose()
+{
+    m_channel.rest();
+    // An output that never sounded says why through problem().
+    if (m_lossTold || m_format.rate == 0)
+        return;
+    m_lossTold = true;
+    qWarning("gusharin: the sound output has stopped; the sounds stay silent.");
+}
+
+void SoundOutput::contextChanged(pa_context* context, void* output)
+{
+    auto& self = *static_cast<SoundOutput*>(output);
+    const pa_context_state_t state = self.m_pulse.pa_context_get_state(context);
+    if (state == PA_CONTEXT_READY && !self.m_stream && !self.m_channel.isResting() && self.m_format.rate > 0)
+        self.openStream();
+    else if (isOver(state)) {
+        self.closeStream();
+        self.lose();
+    }
+    self.m_pulse.pa_threaded_mainloop_signal(self.m_loop, 0);
+}
+
+void SoundOutput::streamChanged(pa_stream* stream, void* output)
+{
+    auto& self = *static_cast<SoundOutput*>(output);
+    const pa_stream_state_t state = self.m_pulse.pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY) {
+        self.m_lossTold = false;
+    } else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+        self.closeStream();
+        self.lose();
+    }
+}
+
+void SoundOutput::streamWants(pa_stream*, size_t bytes, void* output)
+{
+    auto& self = *static_cast<SoundOutput*>(output);
+    if (self.m_channel.restAfterSilence(self.m_format.bytesFor(RestAfter)))
+        self.closeStream();
+    else
+        self.write(qint64(bytes), PA_SEEK_RELATIVE);
 }

@@ -1,47 +1,66 @@
 #pragma once
 
+#include "PulseLibrary.h"
+#include "SampleFormat.h"
 #include "SoundChannel.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QSemaphore>
+#include <QByteArray>
+#include <QString>
 
-#include <functional>
-#include <memory>
+#include <vector>
 
-class QAudioSink;
-class QThread;
-
-// The channel's way to the speakers: an audio sink that pulls from it on a
-// thread of its own, so that a busy window never starves its small buffer.
-// After a while of silence the sink is stopped, which lets the sound
-// server rest the device, and the next sound starts it again. When the sound
-// server goes away the sink stops; each later sound tries to start it again,
-// so the sounds come back with a server.
+// The channel's way to the speakers: a playback stream on the sound server
+// (PulseAudio, or PipeWire's server for its clients), fed from the client
+// library's own thread so that a busy window never starves it.
+//
+// The stream keeps a cushion of 100 ms queued at the server, and the server
+// plays only the first 10 ms or so of it ahead of time. A new sound is
+// written over the cushion from the server's read point on, so it is heard
+// about as soon as the server could play anything, whatever is queued; and
+// shots 20 ms apart each cut the one before short, so a burst rattles.
+//
+// After a while of silence the stream is closed, so the server can rest the
+// device and nothing in the program wakes; the next sound opens a new one.
+// When the stream or the server goes away, the output says so once; each
+// later sound tries again, so the sounds come back with a server.
 class SoundOutput {
 public:
-    explicit SoundOutput(const QAudioDevice& device);
+    explicit SoundOutput(const PulseLibrary& pulse);
     ~SoundOutput();
+    SoundOutput(const SoundOutput&) = delete;
+    SoundOutput& operator=(const SoundOutput&) = delete;
 
     // Why it cannot sound, or an empty string when it can.
     QString problem() const;
-    // What it plays: 16-bit samples at the device's own rate, in as many
-    // channels as the device prefers up to two.
-    const QAudioFormat& format() const;
+    // What it plays: the server's own rate, in one or two channels.
+    const SampleFormat& format() const;
 
     void play(const QString& name, const QByteArray& samples, bool repeat);
     void stop();
     const SoundChannel& channel() const;
 
 private:
-    void run(const QAudioDevice& device);
+    // All of these run with the client library's loop locked.
+    void connectToServer();
+    void openStream();
+    void closeStream();
+    void write(qint64 bytes, pa_seek_mode_t from);
+    // Puts what the channel plays now in place of what is queued.
+    void rewriteQueued();
+    void lose();
 
-    const QAudioFormat m_format;
+    static void contextChanged(pa_context* context, void* output);
+    static void streamChanged(pa_stream* stream, void* output);
+    static void streamWants(pa_stream* stream, size_t bytes, void* output);
+
+    const PulseLibrary& m_pulse;
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    pa_stream* m_stream = nullptr;
+    SampleFormat m_format;
     SoundChannel m_channel;
-    QSemaphore m_started;
+    std::vector<char> m_buffer;
     QString m_problem;
-    // Run on the output's thread, with the sink as their context.
-    QAudioSink* m_sink = nullptr;
-    std::function<void()> m_wake;
-    std::unique_ptr<QThread> m_thread;
+    // Whether the loss of the output has been told, since it last played.
+    bool m_lossTold = false;
 };

@@ -48,6 +48,9 @@ grep -qx 'qt6-translations-l10n' "$work/depends" ||
     fail "the package does not depend on Qt's Japanese texts: $(field Depends)"
 grep -qx 'pulseaudio | pipewire-pulse' "$work/recommends" ||
     fail "the package does not recommend a sound server: $(field Recommends)"
+# Opened at run time, so no dependency names it by itself.
+grep -qx 'libpulse0' "$work/recommends" ||
+    fail "the package does not recommend the sound server's client library: $(field Recommends)"
 grep -qx 'xdg-desktop-portal' "$work/recommends" &&
     grep -qx 'xdg-desktop-portal-gnome | xdg-desktop-portal-kde | xdg-desktop-portal-wlr' "$work/recommends" ||
     fail "the package does not recommend a screenshot portal with its backends: $(field Recommends)"

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cmath>
 #include <cstdio>
@@ -91,10 +92,9 @@ constexpr double BlockMs = 1000.0 * (BlockBytes / 2) / RecordRate;
 // Quieter than the loud part of any sound, far above rounding noise.
 constexpr double Loud = 300;
 // How far the loud part of a recording may be off from the time the sounds
-// were played. A sound starts, and stops, behind whatever the output has
-// already buffered, which is up to 80 ms and varies from moment to moment;
-// the 5-ms blocks at either end add 10 ms. Measured with both cores kept
-// busy: 50 ms off at the most.
+// were played. A sound starts, and stops, where the server next reads the
+// stream, which it does some milliseconds at a time; the test's own waits
+// run late on a busy machine; the 5-ms blocks at either end add 10 ms.
 constexpr double LoudnessToleranceMs = 90;
 
 qsizetype bytesFor(int ms)
@@ -138,22 +138,22 @@ QByteArray builtSamples(const QString& name)
     WaveSamples wave;
     if (!file.open(QIODevice::ReadOnly) || !readWave(file.readAll(), wave).isEmpty())
         return {};
-    return convertSamples(wave, int16Format(RecordRate, 1));
+    return convertSamples(wave, SampleFormat { RecordRate, 1 });
 }
 
-// How closely some stretch of the recording matches 10 ms of `sound` from
-// `fromMs` on: near 1 when the sound was heard from there, far less when it
-// was lost. Played at the sink's rate, the sound may have begun
-// anywhere between two of the recording's samples, so it is compared both
-// on its samples and halfway between them.
-double startHeard(const QByteArray& recorded, const QByteArray& sound, int fromMs = 0)
+// How closely the recording, from each of its samples on, matches 10 ms of
+// `sound` from `fromMs` on: near 1 where the sound was heard from there, far
+// less where it was lost. Played at the sink's rate, the sound may have begun
+// anywhere between two of the recording's samples, so it is compared both on
+// its samples and halfway between them.
+std::vector<double> startMatches(const QByteArray& recorded, const QByteArray& sound, int fromMs)
 {
     const qsizetype length = RecordRate / 100;
     const QList<int> samples = int16Values(sound.mid(bytesFor(fromMs), (length + 1) * 2));
     const QList<int> heard = int16Values(recorded);
-    if (samples.size() <= length)
-        return 0;
-    double best = 0;
+    if (samples.size() <= length || heard.size() < length)
+        return {};
+    std::vector<double> matches(size_t(heard.size() - length + 1), 0.0);
     for (const double shift : { 0.0, 0.5 }) {
         std::vector<double> start(length);
         double startEnergy = 0;
@@ -169,34 +169,25 @@ double startHeard(const QByteArray& recorded, const QByteArray& sound, int fromM
                 energy += double(heard[at + i]) * heard[at + i];
             }
             if (energy > 0)
-                best = std::max(best, product / std::sqrt(energy * startEnergy));
+                matches[size_t(at)] = std::max(matches[size_t(at)], product / std::sqrt(energy * startEnergy));
         }
     }
-    return best;
+    return matches;
 }
 
-// Whether the server's null sink plays the sound `name`, started now and
-// then by `player`, before `ms` have passed.
-bool heardWithin(Sounds& player, const QString& name, int ms)
+// How many times the start is heard: the places that match by more than
+// `enough`, counted once within 10 ms.
+int startsHeard(const std::vector<double>& matches, double enough)
 {
-    QProcess recorder;
-    recorder.start(QStringLiteral("parec"), { "--raw", "--device=null.monitor", "--format=s16le", "--channels=1",
-        QStringLiteral("--rate=%1").arg(RecordRate) });
-    if (!recorder.waitForStarted())
-        return false;
-    QElapsedTimer waited;
-    waited.start();
-    QByteArray recorded;
-    while (waited.elapsed() < ms) {
-        player.PlayOnce(name);
-        QTest::qWait(250);
-        recorded += recorder.readAllStandardOutput();
-        if (listen(recorded).loudMs > 0)
-            break;
+    int starts = 0;
+    qsizetype last = -RecordRate;
+    for (size_t at = 0; at < matches.size(); ++at) {
+        if (matches[at] > enough && qsizetype(at) - last >= RecordRate / 100) {
+            ++starts;
+            last = qsizetype(at);
+        }
     }
-    recorder.terminate();
-    recorder.waitForFinished();
-    return listen(recorded).loudMs > 0;
+    return starts;
 }
 
 // Records what reaches the null sink, from its monitor. Asked for less than
@@ -251,6 +242,23 @@ public:
 private:
     QProcess m_process;
 };
+
+// Whether `name`, played every 250 ms, is heard within `ms` once the
+// recorder hears the sink in real time.
+bool heardWithin(Sounds& player, const QString& name, int ms)
+{
+    Recorder recorder;
+    if (!recorder.waitUntilFlowing())
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray recorded;
+    while (waited.elapsed() < ms && listen(recorded).loudMs == 0) {
+        player.PlayOnce(name);
+        recorded += recorder.record(250);
+    }
+    return listen(recorded).loudMs > 0;
+}
 
 } // namespace
 
@@ -415,23 +423,23 @@ private slots:
         QTest::addColumn<int>("bits");
         QTest::addColumn<int>("channels");
         QTest::addColumn<int>("rate");
-        QTest::addColumn<QAudioFormat>("format");
+        QTest::addColumn<SampleFormat>("format");
         QTest::addColumn<QList<int>>("converted");
         const QByteArray int16 = QByteArray::fromHex("0010" "00f0" "ff7f" "0080");
-        QTest::newRow("16-bit mono as it is") << int16 << 16 << 1 << 22050 << int16Format(22050, 1)
+        QTest::newRow("16-bit mono as it is") << int16 << 16 << 1 << 22050 << SampleFormat { 22050, 1 }
                                               << QList<int> { 4096, -4096, 32767, -32768 };
         QTest::newRow("8-bit, centred on 128") << QByteArray::fromHex("80ff00c0") << 8 << 1 << 22050
-                                               << int16Format(22050, 1) << QList<int> { 0, 32512, -32768, 16384 };
-        QTest::newRow("mono to both sides") << int16.left(4) << 16 << 1 << 22050 << int16Format(22050, 2)
+                                               << SampleFormat { 22050, 1 } << QList<int> { 0, 32512, -32768, 16384 };
+        QTest::newRow("mono to both sides") << int16.left(4) << 16 << 1 << 22050 << SampleFormat { 22050, 2 }
                                             << QList<int> { 4096, 4096, -4096, -4096 };
         QTest::newRow("stereo mixed down") << QByteArray::fromHex("0010" "0030" "00f0" "00d0") << 16 << 2 << 22050
-                                           << int16Format(22050, 1) << QList<int> { 8192, -8192 };
-        QTest::newRow("stereo kept apart") << int16.left(4) << 16 << 2 << 22050 << int16Format(22050, 2)
+                                           << SampleFormat { 22050, 1 } << QList<int> { 8192, -8192 };
+        QTest::newRow("stereo kept apart") << int16.left(4) << 16 << 2 << 22050 << SampleFormat { 22050, 2 }
                                            << QList<int> { 4096, -4096 };
         QTest::newRow("twice the rate, between samples halfway")
-            << int16.left(4) << 16 << 1 << 22050 << int16Format(44100, 1) << QList<int> { 4096, 0, -4096, -4096 };
+            << int16.left(4) << 16 << 1 << 22050 << SampleFormat { 44100, 1 } << QList<int> { 4096, 0, -4096, -4096 };
         QTest::newRow("half the rate, every other sample")
-            << int16 << 16 << 1 << 44100 << int16Format(22050, 1) << QList<int> { 4096, 32767 };
+            << int16 << 16 << 1 << 44100 << SampleFormat { 22050, 1 } << QList<int> { 4096, 32767 };
     }
 
     void samplesAreConverted()
@@ -440,7 +448,7 @@ private slots:
         QFETCH(int, bits);
         QFETCH(int, channels);
         QFETCH(int, rate);
-        QFETCH(QAudioFormat, format);
+        QFETCH(SampleFormat, format);
         QFETCH(QList<int>, converted);
         QCOMPARE(int16Values(convertSamples({ rate, channels, bits, data }, format)), converted);
     }
@@ -521,9 +529,11 @@ private slots:
         for (const QString& name : SoundPlayer::Names)
             QVERIFY(!player.isLoaded(name));
         QCOMPARE(player.playing(), QString());
-        // Qt may say why it found no server; the player says it once.
-        QVERIFY2(warnings.size() <= SoundPlayer::Names.size(), qPrintable(warnings.join('\n')));
-        QCOMPARE(warnings.filter("gusharin: there is no sound output; the sounds stay silent.").size(), 1);
+        // Said once, with the reason.
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings[0].startsWith("gusharin: there is no sound output (")
+                && warnings[0].endsWith("); the sounds stay silent."),
+            qPrintable(warnings[0]));
     }
 
     // Players ended while they play, soon after they start and later, as the
@@ -599,7 +609,6 @@ private slots:
         }
 
         startServer();
-        // Qt's sound service looks for a server every 3 s.
         QVERIFY2(heardWithin(player, QStringLiteral("bomb.wav"), 15000), "not on a new server");
         player.Stop();
     }
@@ -634,36 +643,41 @@ private slots:
     {
         QTest::addColumn<QStringList>("script");
         QTest::addColumn<int>("startFromMs");
+        QTest::addColumn<int>("fewestStarts");
         QTest::addColumn<int>("fewestOnsets");
         QTest::addColumn<int>("mostOnsets");
         QStringList burst;
         for (int shots = 0; shots < 10; ++shots)
             burst << "once gun.wav" << "wait 20";
 
-        QTest::newRow("a shot") << QStringList { "once gun.wav" } << 0 << 1 << 1;
+        QTest::newRow("a shot") << QStringList { "once gun.wav" } << 0 << 1 << 1 << 1;
         // A resumed stream makes the server rewind the sink to play it at
         // once, which can alter the first milliseconds of what its monitor
         // records: the first 10 ms of a shot on a stream started afresh
         // matched by 0.50 on every run, from 12 ms on by 0.88, although the
         // stream's first samples are the shot's. A start lost as Qt's own
         // sound effect lost it, by 0.2 s, still fails from 12 ms.
-        QTest::newRow("a shot after a rest") << QStringList { "rest", "once gun.wav" } << 12 << 1 << 1;
-        // Each shot cuts the one before short, so the burst rattles.
-        QTest::newRow("shots 20 ms apart") << burst << 0 << 5 << 10;
-        QTest::newRow("a bomb") << QStringList { "once bomb.wav" } << 0 << 1 << 5;
-        QTest::newRow("a bomb stopped") << QStringList { "once bomb.wav", "wait 300", "stop" } << 0 << 1 << 5;
-        QTest::newRow("a short gas run") << QStringList { "repeat poison.wav", "wait 190", "stop" } << 0 << 1 << 1;
+        QTest::newRow("a shot after a rest") << QStringList { "rest", "once gun.wav" } << 12 << 1 << 1 << 1;
+        // Each shot cuts the one before short and is heard from its start,
+        // so the burst rattles. Shots that the server gets too late to tell
+        // apart are heard as one or two starts. Their loudness rises too
+        // little over the shot before to count the onsets by.
+        QTest::newRow("shots 20 ms apart") << burst << 0 << 8 << 1 << 10;
+        QTest::newRow("a bomb") << QStringList { "once bomb.wav" } << 0 << 1 << 1 << 5;
+        QTest::newRow("a bomb stopped") << QStringList { "once bomb.wav", "wait 300", "stop" } << 0 << 1 << 1 << 5;
+        QTest::newRow("a short gas run") << QStringList { "repeat poison.wav", "wait 190", "stop" } << 0 << 1 << 1 << 1;
         // On past the end of the loop without a gap.
-        QTest::newRow("a long gas run") << QStringList { "repeat poison.wav", "wait 2500", "stop" } << 0 << 1 << 1;
+        QTest::newRow("a long gas run") << QStringList { "repeat poison.wav", "wait 2500", "stop" } << 0 << 1 << 1 << 1;
         // The shot ends the gas.
         QTest::newRow("a shot through the gas")
-            << QStringList { "repeat poison.wav", "wait 300", "once gun.wav" } << 0 << 1 << 2;
+            << QStringList { "repeat poison.wav", "wait 300", "once gun.wav" } << 0 << 1 << 1 << 2;
     }
 
     void everySoundIsHeardInFull()
     {
         QFETCH(QStringList, script);
         QFETCH(int, startFromMs);
+        QFETCH(int, fewestStarts);
         QFETCH(int, fewestOnsets);
         QFETCH(int, mostOnsets);
         requireSoundServer();
@@ -708,10 +722,13 @@ private slots:
             recorded += more;
         }
 
-        const double start = startHeard(recorded, builtSamples(first), startFromMs);
+        const std::vector<double> matches = startMatches(recorded, builtSamples(first), startFromMs);
+        const double start = matches.empty() ? 0 : *std::max_element(matches.begin(), matches.end());
+        const int starts = startsHeard(matches, 0.8);
         const Heard heard = listen(recorded);
         // 0.977 at the least, idle or busy, where a start is heard whole.
         QVERIFY2(start > 0.8, qPrintable(QStringLiteral("the start of %1 matches at best by %2").arg(first).arg(start)));
+        QVERIFY2(starts >= fewestStarts, qPrintable(QStringLiteral("the start of %1 is heard %2 times").arg(first).arg(starts)));
         QVERIFY2(std::abs(heard.loudMs - playedMs) <= LoudnessToleranceMs,
             qPrintable(QStringLiteral("%1, for %2 ms played").arg(heard.toString()).arg(playedMs)));
         QVERIFY2(heard.onsets >= fewestOnsets && heard.onsets <= mostOnsets, qPrintable(heard.toString()));
