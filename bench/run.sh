@@ -19,6 +19,7 @@ QT_SCALE_FACTOR=2 "$session" --size 3840x2160 -- "$bench/tools_bench" gas 2>/dev
 for tool in crayon bomb gun; do
     "$session" --size 3840x2160 -- "$bench/tools_bench" "$tool" 2>/dev/null
 done
+"$session" --size 3840x2160 -- "$bench/latency_bench" 2>/dev/null
 QT_QPA_PLATFORM=offscreen tests/pulse-session.sh "$bench/sound_bench" 2>/dev/null
 "$session" -- tests/pulse-session.sh "$bench/startup_bench" build/release/gusharin 2>/dev/null
 "$session" -- tests/pulse-session.sh "$bench/idle_bench" 60 2>/dev/null
