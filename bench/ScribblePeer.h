@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 
 // The peer the crayon is measured against: a minimal scribble widget the
 // way Qt's own drawing examples make one. It draws each segment into a
-// picture of its own and asks for a repaint of the rectangle it touched.
+// picture of its own and asks for a repaint of the rectangle it touched;
+// a drag with the left button draws, segment by segment.
 class ScribblePeer : public QWidget {
 public:
     explicit ScribblePeer(const QRect& area)
@@ -30,6 +32,16 @@ public:
     const QImage& picture() const { return m_picture; }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override { m_last = event->position().toPoint(); }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!event->buttons().testFlag(Qt::LeftButton))
+            return;
+        drawSegment(m_last, event->position().toPoint());
+        m_last = event->position().toPoint();
+    }
+
     void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
@@ -39,4 +51,5 @@ protected:
 private:
     static constexpr int PenWidth = 2;
     QImage m_picture;
+    QPoint m_last;
 };

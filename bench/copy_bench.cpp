@@ -3,7 +3,8 @@
 //
 //   copy_bench time     the copy beyond its fixed settling wait (hide, read,
 //                       convert, show and paint), against `xwd -root`
-//   copy_bench memory   resident size after one copy, and after 100 more
+//   copy_bench memory   resident size after one copy, after three more, and
+//                       after 100 more again
 //   copy_bench minimal  resident size of a bare window showing a picture of
 //                       the same size, read from the same screen
 #include "AfterACopy.h"
@@ -64,6 +65,15 @@ int measureTime()
     return 0;
 }
 
+void copies(TMenuForm& palette, int count)
+{
+    for (int copy = 0; copy < count; ++copy) {
+        palette.BTNLoadClick();
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(500);
+}
+
 int measureMemory()
 {
     TFrmDeskTop::setSettleTime(0ms);
@@ -73,12 +83,12 @@ int measureMemory()
     waitUntilShown(FrmDeskTop);
     QTest::qWait(500);
     const long first = Measure::residentKb();
-    for (int copy = 0; copy < 100; ++copy) {
-        palette.BTNLoadClick();
-        QCoreApplication::processEvents();
-    }
-    QTest::qWait(500);
-    std::printf("%ld %ld\n", first, Measure::residentKb());
+    // What is made once, on the first copies after the first, is made
+    // before the long run is measured.
+    copies(palette, 3);
+    const long settled = Measure::residentKb();
+    copies(palette, 100);
+    std::printf("%ld %ld %ld\n", first, settled, Measure::residentKb());
     return 0;
 }
 

@@ -19,6 +19,7 @@ QT_SCALE_FACTOR=2 "$session" --size 3840x2160 -- "$bench/tools_bench" gas 2>/dev
 for tool in crayon bomb gun; do
     "$session" --size 3840x2160 -- "$bench/tools_bench" "$tool" 2>/dev/null
 done
+"$session" --size 3840x2160 -- "$bench/latency_bench" 2>/dev/null
 QT_QPA_PLATFORM=offscreen tests/pulse-session.sh "$bench/sound_bench" 2>/dev/null
 "$session" -- tests/pulse-session.sh "$bench/startup_bench" build/release/gusharin 2>/dev/null
 "$session" -- tests/pulse-session.sh "$bench/idle_bench" 60 2>/dev/null
@@ -26,14 +27,15 @@ QT_QPA_PLATFORM=offscreen tests/pulse-session.sh "$bench/sound_bench" 2>/dev/nul
 # Resident memory after a copy against a bare window showing the same
 # picture; the picture is the work area under the 30-pixel panel.
 memory() {
-    local size=$1 width=${1%x*} height=${1#*x} ours later bare picture
-    read -r ours later < <("$session" --size "$size" -- "$bench/copy_bench" memory 2>/dev/null)
+    local size=$1 width=${1%x*} height=${1#*x} ours settled later bare picture
+    read -r ours settled later < <("$session" --size "$size" -- "$bench/copy_bench" memory 2>/dev/null)
     bare=$("$session" --size "$size" -- "$bench/copy_bench" minimal 2>/dev/null)
     picture=$((width * (height - 30) * 4 / 1024))
     echo "resident after a copy at $size: ${ours} kB; bare window with the same picture: ${bare} kB;" \
         "ratio $(awk "BEGIN { printf \"%.3f\", $ours / $bare }") (goal: at most 1.05: $(awk "BEGIN { print ($ours / $bare <= 1.05) ? \"met\" : \"not met\" }"));" \
         "extra: $((ours - bare)) kB = $(awk "BEGIN { printf \"%.2f\", ($ours - $bare) / $picture }") pictures of ${picture} kB;" \
-        "after 100 more copies: $((later - ours)) kB (goal: within 1024 kB: $([ "${later#-}" ] && [ $((later - ours)) -le 1024 ] && [ $((ours - later)) -le 1024 ] && echo met || echo not met))"
+        "over 100 copies after the first four: $((later - settled)) kB (goal: within 1024 kB either way:" \
+        "$([ $((later - settled)) -le 1024 ] && [ $((settled - later)) -le 1024 ] && echo met || echo not met))"
 }
 memory 3840x2160
 memory 7680x4320

@@ -1,5 +1,9 @@
 #include "PictureMemory.h"
 
+// Any header of the C library says whether it is glibc; without one the
+// check below would never hold.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

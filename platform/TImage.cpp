@@ -23,6 +23,7 @@ TImage::TImage(QWidget* parent)
     setMouseTracking(true);
     m_repaintTimer.setSingleShot(true);
     connect(&m_repaintTimer, &QTimer::timeout, this, &TImage::repaintTouched);
+    m_clock.start();
 }
 
 TImage::~TImage() = default;
@@ -41,27 +42,32 @@ void TImage::pictureTouched(const QRect& rect)
     m_touched |= rect;
     if (m_repaintTimer.isActive())
         return;
-    const qint64 sinceRepaint = m_sinceRepaint.isValid() ? m_sinceRepaint.elapsed() : m_repaintInterval;
-    if (sinceRepaint >= m_repaintInterval)
+    const qint64 waitNs = std::max(m_refreshDueNs, m_costDueNs) - m_clock.nsecsElapsed();
+    if (waitNs <= 0)
         repaintTouched();
     else
-        m_repaintTimer.start(int(m_repaintInterval - sinceRepaint));
+        m_repaintTimer.start(int((waitNs + 999'999) / 1'000'000));
 }
 
 void TImage::repaintTouched()
 {
     // Painted and sent to the screen at once, so that its cost is known: a
-    // repaint that takes longer than a refresh (a huge picture touched all
-    // over) waits sixteen times its cost before the next. The X server's
-    // copy of the pixels and the caches they flush cost about twice again
-    // what is measured here, so showing the picture stays under a fifth of
-    // the tool's time at any size.
-    m_sinceRepaint.start();
+    // repaint that takes longer than a sixteenth of a refresh (a huge picture
+    // touched all over) waits sixteen times its cost before the next. The X
+    // server's copy of the pixels and the caches they flush cost about twice
+    // again what is measured here, so showing the picture stays under a
+    // fifth of the tool's time at any size.
+    const qint64 startNs = m_clock.nsecsElapsed();
     repaint(m_touched);
     m_touched = QRect();
+    m_costDueNs = startNs + 16 * (m_clock.nsecsElapsed() - startNs);
+    // One repaint a refresh on average, with a refresh of credit: a touch
+    // that comes a refresh or more after the one before paints at once
+    // wherever the two fall between refreshes, while a stream of touches is
+    // repainted once a refresh.
     const QScreen* shownOn = screen();
     const qreal refreshRate = shownOn && shownOn->refreshRate() > 0 ? shownOn->refreshRate() : 60;
-    m_repaintInterval = std::max(qRound64(1000 / refreshRate), 16 * m_sinceRepaint.elapsed());
+    m_refreshDueNs = std::max(startNs, m_refreshDueNs + qRound64(1e9 / refreshRate));
 }
 
 void TImage::paintEvent(QPaintEvent* event)

@@ -45,10 +45,14 @@ private:
     std::unique_ptr<Canvas> m_canvas;
     // A tool that draws faster than the screen refreshes would otherwise
     // repaint pictures no one sees: what it touches is gathered and repainted
-    // at most once per refresh, or less often when a repaint costs more, and
-    // always after the last touch.
+    // once per refresh on average, or less often when a repaint costs more,
+    // and always after the last touch. A touch that finds no repaint due
+    // paints at once, so a drag shows each move as it comes.
     QRect m_touched;
     QTimer m_repaintTimer;
-    QElapsedTimer m_sinceRepaint;
-    qint64 m_repaintInterval = 0;
+    QElapsedTimer m_clock;
+    // When the next repaint may come by the refresh rate and by the cost of
+    // the last one, on m_clock.
+    qint64 m_refreshDueNs = 0;
+    qint64 m_costDueNs = 0;
 };

@@ -6,9 +6,8 @@
 #include "platform/TSpeedButton.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTest>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,7 +23,7 @@ constexpr int Copies = 100;
 // The copies whose readings are compared at either end.
 constexpr int Compared = 20;
 // What the allocator may keep of its own accord: well under one picture.
-constexpr long AllowedGrowthKb = 2 * 1024;
+constexpr long AllowedGrowthKb = 1024;
 
 constexpr bool sanitized()
 {
@@ -41,12 +40,22 @@ class TestGrowth : public QObject {
     Q_OBJECT
 
 private slots:
+    // glibc would keep a freed screen-sized block in its heap once it had
+    // given one back, and a picture made again from there stays when freed.
+    void freedPicturesGoBackToTheSystem()
+    {
+        if (sanitized())
+            QSKIP("the sanitizers keep freed memory aside on purpose");
+        const long before = Measure::residentKb();
+        for (int i = 0; i < 3; ++i)
+            QImage(3840, 2160, QImage::Format_RGB32).fill(Qt::white);
+        const long growth = Measure::residentKb() - before;
+        std::printf("resident after three 4K pictures made and freed: %+ld kB\n", growth);
+        QVERIFY2(growth <= AllowedGrowthKb, "a freed picture stayed in the program");
+    }
+
     void toolSwitchesAndCopiesKeepTheProgramFlat()
     {
-        // glibc raises its threshold for giving big blocks back to the
-        // system each time one is freed, after which a freed picture may
-        // stay in the heap: a fixed threshold keeps readings comparable.
-        mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
         PlayFixture play;
         // The real screen from here on, read as the program reads it; only
         // the wait goes.

@@ -1,0 +1,121 @@
+#include "platform/TImage.h"
+
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QTest>
+
+#include <vector>
+
+// How the picture control paces its repaints: what a tool touches is shown
+// at once when the touches come no faster than the screen refreshes, and
+// once a refresh when they come faster, always ending with the last touch.
+namespace {
+
+// A picture control that keeps what it was asked to paint.
+class WatchedImage : public TImage {
+public:
+    std::vector<QRegion> painted;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        painted.push_back(event->region());
+        TImage::paintEvent(event);
+    }
+};
+
+// Runs events for `ns` nanoseconds, to the microsecond.
+void runEventsFor(qint64 ns)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.nsecsElapsed() < ns)
+        QCoreApplication::processEvents();
+}
+
+// The n-th small square touched, a different one each time.
+QRect square(int n)
+{
+    return QRect((n * 7) % 300, (n * 11) % 200, 4, 4);
+}
+
+} // namespace
+
+class TestRepaints : public QObject {
+    Q_OBJECT
+
+private:
+    // A shown picture, painted whole once, nothing painted since.
+    void show(WatchedImage& image)
+    {
+        image.resize(320, 240);
+        image.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&image));
+        image.canvas().Brush.Style = BrushStyle::Solid;
+        runEventsFor(100'000'000);
+        image.painted.clear();
+    }
+
+    qint64 refreshNs(const WatchedImage& image) { return qRound64(1e9 / image.screen()->refreshRate()); }
+
+private slots:
+    // A pointer as fast as the screen, whose moves fall anywhere between two
+    // refreshes: each one is shown before the next move. A repaint that the
+    // system holds up looks costly and may make the next touch wait, so a
+    // loaded machine is allowed two of those.
+    void touchesARefreshApartAreShownAtOnce()
+    {
+        WatchedImage image;
+        show(image);
+        const qint64 spacing = refreshNs(image) + 150'000;
+        constexpr int Touches = 30;
+        QStringList waited;
+        for (int n = 0; n < Touches; ++n) {
+            runEventsFor(spacing);
+            const std::size_t before = image.painted.size();
+            image.canvas().FillRect(square(n));
+            if (image.painted.size() != before + 1 || !image.painted.back().contains(square(n)))
+                waited << QString::number(n);
+        }
+        QVERIFY2(waited.size() <= 2, qPrintable(QStringLiteral("touches that waited: ") + waited.join(", ")));
+    }
+
+    void fasterTouchesAreShownOnceARefresh_data()
+    {
+        QTest::addColumn<double>("refreshesApart");
+        QTest::newRow("ten touches a refresh") << 0.1;
+        QTest::newRow("two touches a refresh") << 0.5;
+        QTest::newRow("touches all but a refresh apart") << 0.9;
+    }
+
+    void fasterTouchesAreShownOnceARefresh()
+    {
+        QFETCH(double, refreshesApart);
+        WatchedImage image;
+        show(image);
+        constexpr int Refreshes = 20;
+        const qint64 spacing = qRound64(refreshNs(image) * refreshesApart);
+        const int touches = int(Refreshes / refreshesApart);
+        QElapsedTimer touching;
+        touching.start();
+        for (int n = 0; n < touches; ++n) {
+            image.canvas().FillRect(square(n));
+            runEventsFor(spacing);
+        }
+        const double refreshes = double(touching.nsecsElapsed()) / refreshNs(image);
+        const std::size_t duringTouches = image.painted.size();
+
+        // The first touch and one refresh's credit, then one a refresh;
+        // and the picture kept moving meanwhile, not only at the end.
+        const QString counted = QStringLiteral("%1 repaints in %2 refreshes").arg(duringTouches).arg(refreshes);
+        QVERIFY2(duringTouches <= refreshes + 2, qPrintable(counted));
+        QVERIFY2(duringTouches >= refreshes / 4, qPrintable(counted));
+        // The last touch shown, by one more repaint at the most.
+        QTRY_VERIFY(image.painted.back().contains(square(touches - 1)));
+        QVERIFY(image.painted.size() <= duringTouches + 1);
+    }
+};
+
+QTEST_MAIN(TestRepaints)
+#include "tst_repaints.moc"
