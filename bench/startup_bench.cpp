@@ -2,11 +2,17 @@
 // against a minimal Qt program showing one small window, both started the
 // same way and seen the same way, through the window manager's client list.
 //
-//   startup_bench PROGRAM    prints both medians and their ratio
+//   startup_bench PROGRAM    prints the medians and the ratios
 //   startup_bench --window   the minimal program itself
+//   startup_bench --label    the same window showing one Japanese word in the
+//                            palette's font, which needs the fonts looked up
+//                            as the palette's texts do
 #include "Measure.h"
 
+#include "platform/UiFont.h"
+
 #include <QApplication>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -23,6 +29,7 @@ namespace {
 
 constexpr int Rounds = 11;
 const char* const MinimalTitle = "minimal";
+const char* const LabelTitle = "minimal with a label";
 const char* const PaletteTitle = "ぐしゃりん！Ver1.21";
 
 // A window's property as raw bytes, empty when it has none.
@@ -101,11 +108,16 @@ double timeToWindow(Display* display, const QString& program, const QStringList&
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && QByteArray(argv[1]) == "--window") {
+    if (argc == 2 && (QByteArray(argv[1]) == "--window" || QByteArray(argv[1]) == "--label")) {
+        const bool labelled = QByteArray(argv[1]) == "--label";
         QApplication application(argc, argv);
         QWidget window;
-        window.setWindowTitle(QString::fromLatin1(MinimalTitle));
+        window.setWindowTitle(QString::fromLatin1(labelled ? LabelTitle : MinimalTitle));
         window.resize(172, 63);
+        if (labelled) {
+            auto* label = new QLabel(QStringLiteral("こぴー"), &window);
+            label->setFont(uiFont());
+        }
         window.show();
         return application.exec();
     }
@@ -122,16 +134,20 @@ int main(int argc, char** argv)
     const QString program = QString::fromLocal8Bit(argv[1]);
     std::vector<double> ours;
     std::vector<double> floor;
-    // Alternating, so that whatever else the machine does falls on both.
+    std::vector<double> labelled;
+    // Taking turns, so that whatever else the machine does falls on each.
     for (int round = 0; round < Rounds; ++round) {
         floor.push_back(timeToWindow(display, self, { QStringLiteral("--window") }, MinimalTitle));
+        labelled.push_back(timeToWindow(display, self, { QStringLiteral("--label") }, LabelTitle));
         ours.push_back(timeToWindow(display, program, {}, PaletteTitle));
     }
     XCloseDisplay(display);
     const double ourMedian = Measure::median(ours);
     const double floorMedian = Measure::median(floor);
+    const double labelMedian = Measure::median(labelled);
     const double ratio = ourMedian / floorMedian;
-    std::printf("start-up to the palette shown: %.0f ms; a minimal Qt window: %.0f ms; ratio %.2f (goal: at most 1.3: %s)\n",
-        ourMedian, floorMedian, ratio, ratio <= 1.3 ? "met" : "not met");
+    std::printf("start-up to the palette shown: %.0f ms; a minimal Qt window: %.0f ms; ratio %.2f (goal: at most 1.3: %s); "
+                "the same window with one Japanese word: %.0f ms, ratio %.2f\n",
+        ourMedian, floorMedian, ratio, ratio <= 1.3 ? "met" : "not met", labelMedian, ourMedian / labelMedian);
     return 0;
 }
