@@ -93,7 +93,7 @@ int main(int argc, char* argv[])
     // The event loop as the program runs it; QTest's waits would wake it
     // every 10 ms.
     QEventLoop idle;
-    QTimer::singleShot(std::chrono::seconds(seconds), &idle, &QEventLoop::quit);
+    QTimer::singleShot(std::chrono::seconds(seconds), Qt::PreciseTimer, &idle, &QEventLoop::quit);
     idle.exec();
     const double cpu = processorMs() - cpuBefore;
     const std::map<QByteArray, long> after = switchesByThread();

@@ -36,6 +36,7 @@
     function(pa_stream_get_state) \
     function(pa_stream_set_state_callback) \
     function(pa_stream_set_write_callback) \
+    function(pa_stream_cork) \
     function(pa_stream_write)
 
 // The sound server's client library, opened when the sounds are loaded

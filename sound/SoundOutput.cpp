@@ -15,7 +15,7 @@ namespace {
 constexpr std::chrono::microseconds Queued = 100ms;
 constexpr std::chrono::microseconds PlayedAhead = 10ms;
 constexpr std::chrono::microseconds RequestSize = (Queued - PlayedAhead) / 2;
-// The silence after which the stream is closed.
+// The silence after which the stream is paused.
 constexpr std::chrono::microseconds RestAfter = 2s;
 // How long the server may take to answer when the output is made.
 constexpr std::chrono::microseconds Patience = 3s;
@@ -148,8 +148,10 @@ void SoundOutput::play(const QString& name, const QByteArray& samples, bool repe
         connectToServer();
     else if (state == PA_CONTEXT_READY && !m_stream)
         openStream();
-    else
+    else {
         rewriteQueued();
+        setCorked(false);
+    }
 }
 
 void SoundOutput::stop()
@@ -202,8 +204,18 @@ void SoundOutput::openStream()
     }
 }
 
+void SoundOutput::setCorked(bool corked)
+{
+    if (!m_stream || m_corked == corked)
+        return;
+    if (pa_operation* const corking = m_pulse.pa_stream_cork(m_stream, corked, nullptr, nullptr))
+        m_pulse.pa_operation_unref(corking);
+    m_corked = corked;
+}
+
 void SoundOutput::closeStream()
 {
+    m_corked = false;
     if (!m_stream)
         return;
     m_pulse.pa_stream_set_state_callback(m_stream, nullptr, nullptr);
@@ -271,7 +283,7 @@ void SoundOutput::streamWants(pa_stream*, size_t bytes, void* output)
 {
     auto& self = *static_cast<SoundOutput*>(output);
     if (self.m_channel.restAfterSilence(self.m_format.bytesFor(RestAfter)))
-        self.closeStream();
+        self.setCorked(true);
     else
         self.write(qint64(bytes), PA_SEEK_RELATIVE);
 }

@@ -19,8 +19,10 @@
 // about as soon as the server could play anything, whatever is queued; and
 // shots 20 ms apart each cut the one before short, so a burst rattles.
 //
-// After a while of silence the stream is closed, so the server can rest the
-// device and nothing in the program wakes; the next sound opens a new one.
+// After a while of silence the stream is paused (corked), so the server can
+// rest the device and nothing in the program wakes; the next sound resumes
+// it. Paused rather than closed: without a stream the server may play far
+// ahead, and a new stream is then heard late.
 // When the stream or the server goes away, the output says so once; each
 // later sound tries again, so the sounds come back with a server.
 class SoundOutput {
@@ -43,6 +45,7 @@ private:
     // All of these run with the client library's loop locked.
     void connectToServer();
     void openStream();
+    void setCorked(bool corked);
     void closeStream();
     void write(qint64 bytes, pa_seek_mode_t from);
     // Puts what the channel plays now in place of what is queued.
@@ -61,6 +64,7 @@ private:
     SoundChannel m_channel;
     std::vector<char> m_buffer;
     QString m_problem;
+    bool m_corked = false;
     // Whether the loss of the output has been told, since it last played.
     bool m_lossTold = false;
 };
