@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# Plays the program on the Wayland desktops that a user is most likely to
+# have, each headless in a private session of its own (tests/private-session.sh:
+# as nobody, in private namespaces, on private session and system buses):
+#
+#   desktop | compositor                                     | portal backend
+#   gnome   | gnome-shell --headless --wayland, with XWayland | xdg-desktop-portal-gnome
+#   kwin    | kwin_wayland --virtual --xwayland               | xdg-desktop-portal-kde
+#
+# On each, a maximised native Wayland window of noise has the focus; the real
+# program, built from this tree, copies the desktop with a click on its copy
+# button. It checks that the windows run on XWayland, that the surface shows
+# the desktop as the portal showed it before the copy (outside the palette),
+# that the surface covers the native window (which then turns red), that the
+# palette is above the surface, and that no picture file is left behind.
+# The portal's screenshots are kept in --shots, to look at.
+#
+#   tools/check-wayland-desktops.sh [--shots DIR] [gnome] [kwin]
+#
+# Installs what it needs with apt-get (the desktops are large); needs root.
+set -euo pipefail
+
+here=$(dirname "$(realpath "$0")")
+
+# ---------------------------------------------------------------------------
+# Inside the private session, as nobody: one desktop, one program.
+if [ "${1:-}" = --inside ]; then
+    desktop=$2 program=$3
+    out=$SESSION_FOLDER/out
+    logs=$SESSION_FOLDER/home/logs
+    mkdir -p "$logs"
+    # shellcheck source=tests/headless.sh
+    . "$here/../tests/headless.sh"
+    pids=()
+    trap stop_started EXIT
+    fail() {
+        echo "check-wayland-desktops: $desktop: FAIL: $*"
+        [ -s "$logs/program.log" ] && { echo "--- the program's messages:"; cat "$logs/program.log"; }
+        exit 1
+    }
+    set -E
+    trap 'fail "the command on line $LINENO failed"' ERR
+    wait_for() { for _ in $(seq 400); do eval "$1" && return 0; sleep 0.05; done; fail "$2"; }
+    shot() { python3 "$here/wayland-check/portal-screenshot.py" "$out/$1.png" || fail "no screenshot through the portal"; }
+
+    start_gnome() {
+        export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
+        # Nothing that comes and goes over the windows between two
+        # screenshots: banners, animations, the screen's dimming.
+        gsettings set org.gnome.desktop.notifications show-banners false
+        gsettings set org.gnome.desktop.interface enable-animations false
+        gsettings set org.gnome.desktop.session idle-delay 0
+        gnome-shell --headless --wayland --virtual-monitor 1920x1080 >"$logs/compositor.log" 2>&1 &
+        pids+=($!)
+        wait_for '[ -S "$XDG_RUNTIME_DIR/wayland-0" ] && [ -S /tmp/.X11-unix/X0 ] && ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* >/dev/null 2>&1' \
+            "GNOME Shell did not start with XWayland"
+        WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* | sed -n 1p)
+        # The shell starts in its overview, over every window.
+        shell=(gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell
+            --method org.freedesktop.DBus.Properties)
+        wait_for '"${shell[@]}.Get" org.gnome.Shell OverviewActive 2>/dev/null | grep -q true' "GNOME Shell showed no overview"
+        "${shell[@]}.Set" org.gnome.Shell OverviewActive '<false>' >/dev/null
+        # Granted as a user grants it in the first dialog; the portal then
+        # asks no more.
+        gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
+            --object-path /org/freedesktop/impl/portal/PermissionStore \
+            --method org.freedesktop.impl.portal.PermissionStore.SetPermission screenshot true screenshot '' "['yes']" >/dev/null
+    }
+
+    start_kwin() {
+        export XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
+        # The KDE portal answers "cancelled" where the folder it writes to is missing.
+        mkdir -p "$HOME/Pictures"
+        # Its binary carries file capabilities, which a container may refuse
+        # to run; a copy carries none.
+        cp /usr/bin/kwin_wayland "$SESSION_FOLDER/kwin_wayland"
+        "$SESSION_FOLDER/kwin_wayland" --virtual --xwayland --width 1920 --height 1080 \
+            -- sh -c 'env >"$0"; exec sleep infinity' "$logs/kwin.environment" >"$logs/compositor.log" 2>&1 &
+        pids+=($!)
+        wait_for 'grep -q "^DISPLAY=" "$logs/kwin.environment" 2>/dev/null' "KWin did not start with XWayland"
+        for name in WAYLAND_DISPLAY DISPLAY XAUTHORITY; do
+            printf -v "$name" %s "$(sed -n "s/^$name=//p" "$logs/kwin.environment")"
+        done
+    }
+
+    "start_$desktop"
+    export WAYLAND_DISPLAY DISPLAY XAUTHORITY
+    dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XAUTHORITY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE
+
+    # The user's work: a native window of noise (a copy off by one pixel
+    # shows), which turns red when told.
+    convert -size 1920x1080 xc:gray +noise Random -depth 8 "$logs/noise.png"
+    convert -size 1920x1080 xc:red "$logs/red.png"
+    GDK_BACKEND=wayland python3 "$here/wayland-check/native-window.py" "$logs/noise.png" "$logs/red.png" \
+        >"$logs/native.log" 2>&1 &
+    pids+=($!)
+    native=$!
+    wait_for 'grep -q "^shown" "$logs/native.log"' "the native window was not shown"
+    # The desktop before the copy, once two screenshots agree.
+    shot before
+    for _ in $(seq 10); do
+        shot again
+        [ "$(pixels_differing "$out/before.png" "$out/again.png")" = 0 ] && break
+        mv "$out/again.png" "$out/before.png"
+    done
+    rm -f "$out/again.png"
+
+    # Every picture file anywhere the desktop's services may write, but the
+    # check's own.
+    pictures() { { find /tmp \( -path "$out" -o -path "$logs" \) -prune -o -type f -print 2>/dev/null || true; } |
+        while read -r file; do if identify "$file" >/dev/null 2>&1; then echo "$file"; fi; done | sort; }
+    pictures >"$logs/pictures.before"
+
+    "$program" >"$logs/program.log" 2>&1 &
+    pids+=($!)
+    program_pid=$!
+    wait_for 'palette=$(xdotool search --onlyvisible --name "^ぐしゃりん！Ver1.21$" 2>/dev/null | sed -n 1p) && [ -n "$palette" ]' \
+        "no palette appeared on XWayland"
+    # The copy button: the top one of the two on the right before a copy.
+    xdotool mousemove --window "$palette" 155 19 click 1
+    wait_for 'xdotool search --onlyvisible --name "^めにゅー \(あそべます\)$" >/dev/null 2>&1' "the copy did not end"
+    surface=$(xdotool search --onlyvisible --name '^FrmDeskTop$' | sed -n 1p)
+    [ -n "$surface" ] || fail "no surface on XWayland after the copy"
+    echo "check-wayland-desktops: $desktop: the palette and the surface are XWayland windows"
+
+    # The surface must cover the native window: once that turns red, the
+    # screen still shows the copy.
+    kill -USR1 "$native"
+    wait_for 'grep -q "^swapped" "$logs/native.log"' "the native window did not turn red"
+    shot shown
+    geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'; }
+    read -r sx sy sw sh < <(geometry "$surface")
+    read -r px py pw ph < <(geometry "$palette")
+    # The palette with its frame and its shadow, left out of both pictures.
+    outside_palette="$((px - 40)),$((py - 60)) $((px + pw + 40)),$((py + ph + 40))"
+    for name in before shown; do
+        convert "$out/$name.png" -fill black -draw "rectangle $outside_palette" -crop "${sw}x$sh+$sx+$sy" +repage "$logs/$name.cut.png"
+    done
+    differing=$(pixels_differing "$logs/before.cut.png" "$logs/shown.cut.png")
+    [ "$differing" = 0 ] ||
+        fail "the surface at $sx,$sy ${sw}x$sh does not show the desktop as it was: $differing pixels differ outside the palette (red ones: the native window shows through)"
+    echo "check-wayland-desktops: $desktop: the surface covers the native window at $sx,$sy ${sw}x$sh and shows the desktop as it was"
+
+    for name in before shown; do convert "$out/$name.png" -crop "${pw}x$ph+$px+$py" +repage "$logs/$name.palette.png"; done
+    shown=$(pixels_differing "$logs/before.palette.png" "$logs/shown.palette.png")
+    [ "$shown" -gt $((pw * ph / 2)) ] || fail "the palette is not above the surface: $shown of its $((pw * ph)) pixels show"
+    echo "check-wayland-desktops: $desktop: the palette is above the surface ($shown of its $((pw * ph)) pixels show)"
+
+    left=$(comm -13 "$logs/pictures.before" <(pictures))
+    [ -z "$left" ] || fail "pictures were left behind: $left"
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended by itself"
+    echo "check-wayland-desktops: $desktop: no picture file is left behind"
+    exit 0
+fi
+
+# ---------------------------------------------------------------------------
+# On the host: install, build, then each desktop in a session of its own.
+shots=""
+desktops=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --shots) shots=$(realpath -m "$2"); shift 2 ;;
+        gnome | kwin) desktops+=("$1"); shift ;;
+        *) echo "usage: tools/check-wayland-desktops.sh [--shots DIR] [gnome] [kwin]" >&2; exit 2 ;;
+    esac
+done
+[ ${#desktops[@]} -gt 0 ] || desktops=(gnome kwin)
+[ "$(id -u)" -eq 0 ] || { echo "check-wayland-desktops: needs root, to run each desktop as nobody in namespaces of its own" >&2; exit 1; }
+
+declare -A desktop_packages=(
+    [gnome]="gnome-shell xdg-desktop-portal-gnome"
+    [kwin]="kwin-wayland xdg-desktop-portal-kde qml-module-qtquick-controls2 qml-module-qtquick-layouts qml-module-org-kde-kirigami2"
+)
+packages=(xwayland xdg-desktop-portal dbus-daemon libglib2.0-bin python3-gi gir1.2-gtk-4.0 xdotool x11-utils imagemagick)
+for desktop in "${desktops[@]}"; do
+    read -ra more <<<"${desktop_packages[$desktop]}"
+    packages+=("${more[@]}")
+done
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "check-wayland-desktops: installing ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+"$here/setup.sh" release >/dev/null
+program=$here/../build/release/gusharin
+
+failed=()
+for desktop in "${desktops[@]}"; do
+    status=0
+    "$here/../tests/private-session.sh" --system-bus ${shots:+--out "$shots/$desktop"} -- \
+        "$(realpath "$0")" --inside "$desktop" "$(realpath "$program")" || status=$?
+    if [ "$status" -eq 0 ]; then
+        echo "check-wayland-desktops: $desktop: PASS"
+    else
+        echo "check-wayland-desktops: $desktop: FAIL"
+        failed+=("$desktop")
+    fi
+done
+[ ${#failed[@]} -eq 0 ] || { echo "check-wayland-desktops: FAIL (${failed[*]})"; exit 1; }
+echo "check-wayland-desktops: PASS (${desktops[*]})"
