@@ -13,7 +13,7 @@
 # the desktop as the portal showed it before the copy (outside the palette),
 # that the surface covers the native window (which then turns red), that the
 # palette is above the surface, and that no picture file is left behind.
-# The portal's screenshots are kept in --shots, to look at.
+# The portal's screenshots and every log are kept in --shots, to look at.
 #
 #   tools/check-wayland-desktops.sh [--shots DIR] [gnome] [kwin]
 #
@@ -27,21 +27,33 @@ here=$(dirname "$(realpath "$0")")
 if [ "${1:-}" = --inside ]; then
     desktop=$2 program=$3
     out=$SESSION_FOLDER/out
+    # The report goes out with the screenshots: the desktop's own services
+    # write to standard output too.
+    say() { echo "check-wayland-desktops: $desktop: $*" >>"$out/report"; }
     logs=$SESSION_FOLDER/home/logs
     mkdir -p "$logs"
     # shellcheck source=tests/headless.sh
     . "$here/../tests/headless.sh"
     pids=()
-    trap stop_started EXIT
+    # The logs go out with the screenshots.
+    trap 'stop_started; cp "$logs"/*.log "$out/"' EXIT
     fail() {
-        echo "check-wayland-desktops: $desktop: FAIL: $*"
-        [ -s "$logs/program.log" ] && { echo "--- the program's messages:"; cat "$logs/program.log"; }
+        say "FAIL: $*"
+        {
+            [ -s "$logs/compositor.log" ] && { echo "--- the desktop's last messages:"; tail -n 20 "$logs/compositor.log"; }
+            [ -s "$logs/program.log" ] && { echo "--- the program's messages:"; cat "$logs/program.log"; }
+        } >>"$out/report"
         exit 1
     }
     set -E
     trap 'fail "the command on line $LINENO failed"' ERR
     wait_for() { for _ in $(seq 400); do eval "$1" && return 0; sleep 0.05; done; fail "$2"; }
-    shot() { python3 "$here/wayland-check/portal-screenshot.py" "$out/$1.png" || fail "no screenshot through the portal"; }
+    # KWin now and then breaks off handing a screenshot to its portal, which
+    # then answers that it failed; a user would try again.
+    shot() {
+        for _ in 1 2 3; do python3 "$here/wayland-check/portal-screenshot.py" "$out/$1.png" && return 0; done
+        fail "no screenshot through the portal"
+    }
 
     start_gnome() {
         export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
@@ -56,10 +68,12 @@ if [ "${1:-}" = --inside ]; then
             "GNOME Shell did not start with XWayland"
         WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* | sed -n 1p)
         # The shell starts in its overview, over every window.
-        shell=(gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell
-            --method org.freedesktop.DBus.Properties)
-        wait_for '"${shell[@]}.Get" org.gnome.Shell OverviewActive 2>/dev/null | grep -q true' "GNOME Shell showed no overview"
-        "${shell[@]}.Set" org.gnome.Shell OverviewActive '<false>' >/dev/null
+        overview() {
+            gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+                --method "org.freedesktop.DBus.Properties.$1" org.gnome.Shell OverviewActive "${@:2}"
+        }
+        wait_for 'overview Get 2>/dev/null | grep -q true' "GNOME Shell showed no overview"
+        overview Set '<false>' >/dev/null
         # Granted as a user grants it in the first dialog; the portal then
         # asks no more.
         gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
@@ -74,8 +88,11 @@ if [ "${1:-}" = --inside ]; then
         # Its binary carries file capabilities, which a container may refuse
         # to run; a copy carries none.
         cp /usr/bin/kwin_wayland "$SESSION_FOLDER/kwin_wayland"
-        "$SESSION_FOLDER/kwin_wayland" --virtual --xwayland --width 1920 --height 1080 \
-            -- sh -c 'env >"$0"; exec sleep infinity' "$logs/kwin.environment" >"$logs/compositor.log" 2>&1 &
+        # What KWin starts first tells where its displays are.
+        printf '#!/bin/sh\nenv >"%s"\n' "$logs/kwin.environment" >"$logs/tell-environment"
+        chmod +x "$logs/tell-environment"
+        "$SESSION_FOLDER/kwin_wayland" --virtual --xwayland --width 1920 --height 1080 "$logs/tell-environment" \
+            >"$logs/compositor.log" 2>&1 &
         pids+=($!)
         wait_for 'grep -q "^DISPLAY=" "$logs/kwin.environment" 2>/dev/null' "KWin did not start with XWayland"
         for name in WAYLAND_DISPLAY DISPLAY XAUTHORITY; do
@@ -98,12 +115,9 @@ if [ "${1:-}" = --inside ]; then
     wait_for 'grep -q "^shown" "$logs/native.log"' "the native window was not shown"
     # The desktop before the copy, once two screenshots agree.
     shot before
-    for _ in $(seq 10); do
-        shot again
-        [ "$(pixels_differing "$out/before.png" "$out/again.png")" = 0 ] && break
-        mv "$out/again.png" "$out/before.png"
-    done
-    rm -f "$out/again.png"
+    wait_for 'shot again && mv "$out/again.png" "$out/previous.png" && [ "$(pixels_differing "$out/before.png" "$out/previous.png")" = 0 ] ||
+        { mv "$out/previous.png" "$out/before.png"; false; }' "the desktop did not hold still"
+    rm "$out/previous.png"
 
     # Every picture file anywhere the desktop's services may write, but the
     # check's own.
@@ -111,6 +125,7 @@ if [ "${1:-}" = --inside ]; then
         while read -r file; do if identify "$file" >/dev/null 2>&1; then echo "$file"; fi; done | sort; }
     pictures >"$logs/pictures.before"
 
+    palette=""
     "$program" >"$logs/program.log" 2>&1 &
     pids+=($!)
     program_pid=$!
@@ -121,7 +136,7 @@ if [ "${1:-}" = --inside ]; then
     wait_for 'xdotool search --onlyvisible --name "^めにゅー \(あそべます\)$" >/dev/null 2>&1' "the copy did not end"
     surface=$(xdotool search --onlyvisible --name '^FrmDeskTop$' | sed -n 1p)
     [ -n "$surface" ] || fail "no surface on XWayland after the copy"
-    echo "check-wayland-desktops: $desktop: the palette and the surface are XWayland windows"
+    say "the palette and the surface are XWayland windows"
 
     # The surface must cover the native window: once that turns red, the
     # screen still shows the copy.
@@ -132,25 +147,29 @@ if [ "${1:-}" = --inside ]; then
         /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'; }
     read -r sx sy sw sh < <(geometry "$surface")
     read -r px py pw ph < <(geometry "$palette")
-    # The palette with its frame and its shadow, left out of both pictures.
-    outside_palette="$((px - 40)),$((py - 60)) $((px + pw + 40)),$((py + ph + 40))"
+    # The palette with its title bar and its shadow (over 50 pixels wide
+    # under KWin), left out of both pictures.
+    outside_palette="$((px - 80)),$((py - 120)) $((px + pw + 80)),$((py + ph + 80))"
     for name in before shown; do
         convert "$out/$name.png" -fill black -draw "rectangle $outside_palette" -crop "${sw}x$sh+$sx+$sy" +repage "$logs/$name.cut.png"
     done
     differing=$(pixels_differing "$logs/before.cut.png" "$logs/shown.cut.png")
-    [ "$differing" = 0 ] ||
-        fail "the surface at $sx,$sy ${sw}x$sh does not show the desktop as it was: $differing pixels differ outside the palette (red ones: the native window shows through)"
-    echo "check-wayland-desktops: $desktop: the surface covers the native window at $sx,$sy ${sw}x$sh and shows the desktop as it was"
+    if [ "$differing" != 0 ]; then
+        convert -size "${sw}x$sh" xc:red "$logs/red.cut.png"
+        red=$((sw * sh - $(pixels_differing "$logs/shown.cut.png" "$logs/red.cut.png")))
+        fail "the surface at $sx,$sy ${sw}x$sh does not show the desktop as it was: $differing pixels differ outside the palette, $red of them the native window's red showing through"
+    fi
+    say "the surface covers the native window at $sx,$sy ${sw}x$sh and shows the desktop as it was"
 
     for name in before shown; do convert "$out/$name.png" -crop "${pw}x$ph+$px+$py" +repage "$logs/$name.palette.png"; done
     shown=$(pixels_differing "$logs/before.palette.png" "$logs/shown.palette.png")
     [ "$shown" -gt $((pw * ph / 2)) ] || fail "the palette is not above the surface: $shown of its $((pw * ph)) pixels show"
-    echo "check-wayland-desktops: $desktop: the palette is above the surface ($shown of its $((pw * ph)) pixels show)"
+    say "the palette is above the surface ($shown of its $((pw * ph)) pixels show)"
 
     left=$(comm -13 "$logs/pictures.before" <(pictures))
     [ -z "$left" ] || fail "pictures were left behind: $left"
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended by itself"
-    echo "check-wayland-desktops: $desktop: no picture file is left behind"
+    say "no picture file is left behind"
     exit 0
 fi
 
@@ -170,7 +189,9 @@ done
 
 declare -A desktop_packages=(
     [gnome]="gnome-shell xdg-desktop-portal-gnome"
-    [kwin]="kwin-wayland xdg-desktop-portal-kde qml-module-qtquick-controls2 qml-module-qtquick-layouts qml-module-org-kde-kirigami2"
+    # The KDE portal builds its screenshot dialog, whose modules come with
+    # the workspace, even when it asks nothing.
+    [kwin]="kwin-wayland xdg-desktop-portal-kde plasma-workspace qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts"
 )
 packages=(xwayland xdg-desktop-portal dbus-daemon libglib2.0-bin python3-gi gir1.2-gtk-4.0 xdotool x11-utils imagemagick)
 for desktop in "${desktops[@]}"; do
@@ -187,13 +208,27 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 "$here/setup.sh" release >/dev/null
-program=$here/../build/release/gusharin
+program=$(realpath "$here/../build/release/gusharin")
+setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$program" ||
+    { echo "check-wayland-desktops: nobody, who runs the desktops, cannot run $program: let others into its folders" >&2; exit 1; }
 
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
 failed=()
 for desktop in "${desktops[@]}"; do
     status=0
-    "$here/../tests/private-session.sh" --system-bus ${shots:+--out "$shots/$desktop"} -- \
-        "$(realpath "$0")" --inside "$desktop" "$(realpath "$program")" || status=$?
+    "$here/../tests/private-session.sh" --system-bus --out "$results/$desktop" -- \
+        "$(realpath "$0")" --inside "$desktop" "$program" >"$results/$desktop.log" 2>&1 || status=$?
+    mv "$results/$desktop.log" "$results/$desktop/session.log"
+    if [ -f "$results/$desktop/report" ]; then
+        cat "$results/$desktop/report"
+    else
+        tail -n 20 "$results/$desktop/session.log"
+    fi
+    if [ -n "$shots" ]; then
+        mkdir -p "$shots/$desktop"
+        cp -r "$results/$desktop/." "$shots/$desktop/"
+    fi
     if [ "$status" -eq 0 ]; then
         echo "check-wayland-desktops: $desktop: PASS"
     else
