@@ -8,11 +8,12 @@
 #   kwin    | kwin_wayland --virtual --xwayland               | xdg-desktop-portal-kde
 #
 # On each, a maximised native Wayland window of noise has the focus; the real
-# program, built from this tree, copies the desktop with a click on its copy
-# button. It checks that the windows run on XWayland, that the surface shows
-# the desktop as the portal showed it before the copy (outside the palette),
-# that the surface covers the native window (which then turns red), that the
-# palette is above the surface, and that no picture file is left behind.
+# program, built from this tree, copies the desktop twice with a click on its
+# copy button, and the native window changes its picture after each copy. It
+# checks that the windows run on XWayland, that the surface shows the desktop
+# as the portal showed it before the copy (outside the palette), and so
+# covers the native window, that the palette is above the surface, and that
+# no picture file is left behind.
 # The portal's screenshots and every log are kept in --shots, to look at.
 #
 #   tools/check-wayland-desktops.sh [--shots DIR] [gnome] [kwin]
@@ -104,20 +105,34 @@ if [ "${1:-}" = --inside ]; then
     export WAYLAND_DISPLAY DISPLAY XAUTHORITY
     dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XAUTHORITY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE
 
-    # The user's work: a native window of noise (a copy off by one pixel
-    # shows), which turns red when told.
-    convert -size 1920x1080 xc:gray +noise Random -depth 8 "$logs/noise.png"
+    # The user's work: a native window that shows red, then noise (a copy
+    # off by one pixel shows), then red again, the other picture at each
+    # SIGUSR1.
     convert -size 1920x1080 xc:red "$logs/red.png"
-    GDK_BACKEND=wayland python3 "$here/wayland-check/native-window.py" "$logs/noise.png" "$logs/red.png" \
+    convert -size 1920x1080 xc:gray +noise Random -depth 8 "$logs/noise.png"
+    GDK_BACKEND=wayland python3 "$here/wayland-check/native-window.py" "$logs/red.png" "$logs/noise.png" \
         >"$logs/native.log" 2>&1 &
     pids+=($!)
     native=$!
     wait_for 'grep -q "^shown" "$logs/native.log"' "the native window was not shown"
-    # The desktop before the copy, once two screenshots agree.
-    shot before
-    wait_for 'shot again && mv "$out/again.png" "$out/previous.png" && [ "$(pixels_differing "$out/before.png" "$out/previous.png")" = 0 ] ||
-        { mv "$out/previous.png" "$out/before.png"; false; }' "the desktop did not hold still"
-    rm "$out/previous.png"
+    swaps=0
+    other_picture() {
+        kill -USR1 "$native"
+        swaps=$((swaps + 1))
+        wait_for '[ "$(grep -c "^swapped" "$logs/native.log")" -ge "$swaps" ]' "the native window did not change its picture"
+    }
+    # The desktop with each picture, once two screenshots agree.
+    steady_shot() {
+        local steady=$1
+        shot "$steady"
+        wait_for 'shot again && mv "$out/again.png" "$out/previous.png" &&
+            [ "$(pixels_differing "$out/$steady.png" "$out/previous.png")" = 0 ] ||
+            { mv "$out/previous.png" "$out/$steady.png"; false; }' "the desktop did not hold still"
+        rm "$out/previous.png"
+    }
+    steady_shot red
+    other_picture
+    steady_shot noise
 
     # Every picture file anywhere the desktop's services may write, but the
     # check's own.
@@ -131,40 +146,47 @@ if [ "${1:-}" = --inside ]; then
     program_pid=$!
     wait_for 'palette=$(xdotool search --onlyvisible --name "^ぐしゃりん！Ver1.21$" 2>/dev/null | sed -n 1p) && [ -n "$palette" ]' \
         "no palette appeared on XWayland"
-    # The copy button: the top one of the two on the right before a copy.
-    xdotool mousemove --window "$palette" 155 19 click 1
-    wait_for 'xdotool search --onlyvisible --name "^めにゅー \(あそべます\)$" >/dev/null 2>&1' "the copy did not end"
-    surface=$(xdotool search --onlyvisible --name '^FrmDeskTop$' | sed -n 1p)
-    [ -n "$surface" ] || fail "no surface on XWayland after the copy"
-    say "the palette and the surface are XWayland windows"
-
-    # The surface must cover the native window: once that turns red, the
-    # screen still shows the copy.
-    kill -USR1 "$native"
-    wait_for 'grep -q "^swapped" "$logs/native.log"' "the native window did not turn red"
-    shot shown
+    surface_shown() { xdotool search --onlyvisible --name '^FrmDeskTop$' 2>/dev/null | sed -n 1p; }
     geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
         /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'; }
-    read -r sx sy sw sh < <(geometry "$surface")
-    read -r px py pw ph < <(geometry "$palette")
-    # The palette with its title bar and its shadow (over 50 pixels wide
-    # under KWin), left out of both pictures.
-    outside_palette="$((px - 80)),$((py - 120)) $((px + pw + 80)),$((py + ph + 80))"
-    for name in before shown; do
-        convert "$out/$name.png" -fill black -draw "rectangle $outside_palette" -crop "${sw}x$sh+$sx+$sy" +repage "$logs/$name.cut.png"
-    done
-    differing=$(pixels_differing "$logs/before.cut.png" "$logs/shown.cut.png")
-    if [ "$differing" != 0 ]; then
-        convert -size "${sw}x$sh" xc:red "$logs/red.cut.png"
-        red=$((sw * sh - $(pixels_differing "$logs/shown.cut.png" "$logs/red.cut.png")))
-        fail "the surface at $sx,$sy ${sw}x$sh does not show the desktop as it was: $differing pixels differ outside the palette, $red of them the native window's red showing through"
-    fi
-    say "the surface covers the native window at $sx,$sy ${sw}x$sh and shows the desktop as it was"
+    # Within the surface, outside the palette with its title bar and its
+    # shadow (over 50 pixels wide under KWin).
+    surface_but_palette() {
+        convert "$out/$1.png" -fill black -draw "rectangle $((px - 80)),$((py - 120)) $((px + pw + 80)),$((py + ph + 80))" \
+            -crop "${sw}x$sh+$sx+$sy" +repage "$logs/$1.cut.png"
+    }
 
-    for name in before shown; do convert "$out/$name.png" -crop "${pw}x$ph+$px+$py" +repage "$logs/$name.palette.png"; done
-    shown=$(pixels_differing "$logs/before.palette.png" "$logs/shown.palette.png")
-    [ "$shown" -gt $((pw * ph / 2)) ] || fail "the palette is not above the surface: $shown of its $((pw * ph)) pixels show"
-    say "the palette is above the surface ($shown of its $((pw * ph)) pixels show)"
+    # Each copy hides both windows, reads the desktop and shows them again;
+    # the surface must then cover the native window whatever it shows next,
+    # the second time too, when the native window has had the focus back.
+    round=0
+    for copied in noise red; do
+        round=$((round + 1))
+        now=$([ "$copied" = noise ] && echo red || echo noise)
+        # The copy button: the top one of the two on the right.
+        xdotool mousemove --window "$palette" 155 19 click 1
+        wait_for '[ -z "$(surface_shown)" ]' "the surface was not hidden for the copy"
+        wait_for '[ -n "$(surface_shown)" ] && xdotool search --onlyvisible --name "^めにゅー \(あそべます\)$" >/dev/null 2>&1' \
+            "the copy did not end"
+        surface=$(surface_shown)
+        say "copy $round: the palette and the surface are XWayland windows"
+        other_picture
+        shot "over-$now"
+        read -r sx sy sw sh < <(geometry "$surface")
+        read -r px py pw ph < <(geometry "$palette")
+        for name in "$copied" "$now" "over-$now"; do surface_but_palette "$name"; done
+        differing=$(pixels_differing "$logs/$copied.cut.png" "$logs/over-$now.cut.png")
+        if [ "$differing" != 0 ]; then
+            through=$((sw * sh - $(pixels_differing "$logs/$now.cut.png" "$logs/over-$now.cut.png")))
+            fail "copy $round: the surface at $sx,$sy ${sw}x$sh does not show the desktop as it was: $differing pixels differ outside the palette, $through of them show the native window as it is now"
+        fi
+        say "copy $round: the surface covers the native window at $sx,$sy ${sw}x$sh with the copy of its $copied"
+
+        for name in "$copied" "over-$now"; do convert "$out/$name.png" -crop "${pw}x$ph+$px+$py" +repage "$logs/$name.palette.png"; done
+        shown=$(pixels_differing "$logs/$copied.palette.png" "$logs/over-$now.palette.png")
+        [ "$shown" -gt $((pw * ph / 2)) ] || fail "copy $round: the palette is not above the surface: $shown of its $((pw * ph)) pixels show"
+        say "copy $round: the palette is above the surface ($shown of its $((pw * ph)) pixels show)"
+    done
 
     left=$(comm -13 "$logs/pictures.before" <(pictures))
     [ -z "$left" ] || fail "pictures were left behind: $left"
@@ -226,8 +248,9 @@ for desktop in "${desktops[@]}"; do
         tail -n 20 "$results/$desktop/session.log"
     fi
     if [ -n "$shots" ]; then
-        mkdir -p "$shots/$desktop"
-        cp -r "$results/$desktop/." "$shots/$desktop/"
+        rm -rf "${shots:?}/$desktop"
+        mkdir -p "$shots"
+        cp -r "$results/$desktop" "$shots/"
     fi
     if [ "$status" -eq 0 ]; then
         echo "check-wayland-desktops: $desktop: PASS"

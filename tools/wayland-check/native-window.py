@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A native Wayland window that stands for the user's work: maximised, it
-shows the first picture until SIGUSR1, then the second. It says "shown" and
-"swapped" on standard output once each has been painted (or would have been).
+shows the first picture, and the other one at each SIGUSR1. It says "shown",
+then "swapped" at each change, on standard output once it has painted (or
+would have).
 
     native-window.py FIRST.png SECOND.png
 """
@@ -40,8 +41,11 @@ def activate(application):
     window.maximize()
     window.connect("map", lambda *_: GLib.timeout_add(500, lambda: say_once_painted(window, "shown")))
 
+    shown = [0]
+
     def swap():
-        picture.set_filename(sys.argv[2])
+        shown[0] = 1 - shown[0]
+        picture.set_filename(sys.argv[1 + shown[0]])
         say_once_painted(window, "swapped")
         return GLib.SOURCE_CONTINUE
 
