@@ -164,12 +164,13 @@ if [ "${1:-}" = --inside ]; then
         round=$((round + 1))
         now=$([ "$copied" = noise ] && echo red || echo noise)
         # The copy button: the top one of the two on the right.
+        pressed=$(date +%s%N)
         xdotool mousemove --window "$palette" 155 19 click 1
         wait_for '[ -z "$(surface_shown)" ]' "the surface was not hidden for the copy"
         wait_for '[ -n "$(surface_shown)" ] && xdotool search --onlyvisible --name "^めにゅー \(あそべます\)$" >/dev/null 2>&1' \
             "the copy did not end"
         surface=$(surface_shown)
-        say "copy $round: the palette and the surface are XWayland windows"
+        say "copy $round: the palette and the surface are XWayland windows; the copy took $((($(date +%s%N) - pressed) / 1000000)) ms"
         other_picture
         shot "over-$now"
         read -r sx sy sw sh < <(geometry "$surface")
