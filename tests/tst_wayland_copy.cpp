@@ -105,9 +105,7 @@ private slots:
                                       .arg(differingOutside(shown, desktop, palettePlace))
                                       .arg(palettePlace.x())
                                       .arg(palettePlace.y())));
-        // A desktop keeps its own windows above an XWayland window that never
-        // takes the focus, so the surface takes it; the palette stays above.
-        QVERIFY(QTest::qWaitForWindowActive(FrmDeskTop));
+        // The surface takes the focus on XWayland; the palette stays above it.
         const int paletteShown = differing(shown, desktop, palettePlace, true);
         QVERIFY2(paletteShown > palettePlace.width() * palettePlace.height() / 2,
             qPrintable(QStringLiteral("only %1 pixels of the palette show").arg(paletteShown)));

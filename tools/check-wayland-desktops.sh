@@ -240,12 +240,16 @@ trap 'rm -rf "$results"' EXIT
 failed=()
 for desktop in "${desktops[@]}"; do
     status=0
-    "$here/../tests/private-session.sh" --system-bus --out "$results/$desktop" -- \
+    # Everything the session started ends with it.
+    timeout 300 "$here/../tests/private-session.sh" --system-bus --out "$results/$desktop" -- \
         "$(realpath "$0")" --inside "$desktop" "$program" >"$results/$desktop.log" 2>&1 || status=$?
+    mkdir -p "$results/$desktop"
     mv "$results/$desktop.log" "$results/$desktop/session.log"
-    if [ -f "$results/$desktop/report" ]; then
-        cat "$results/$desktop/report"
-    else
+    cat "$results/$desktop/report" 2>/dev/null || true
+    if [ "$status" -eq 124 ]; then
+        echo "check-wayland-desktops: $desktop: did not end within 300 s; the session's last messages:"
+        tail -n 20 "$results/$desktop/session.log"
+    elif [ ! -f "$results/$desktop/report" ]; then
         tail -n 20 "$results/$desktop/session.log"
     fi
     if [ -n "$shots" ]; then
