@@ -123,12 +123,13 @@ if [ "${1:-}" = --inside ]; then
     }
     # The desktop with each picture, once two screenshots agree.
     steady_shot() {
-        local steady=$1
-        shot "$steady"
-        wait_for 'shot again && mv "$out/again.png" "$out/previous.png" &&
-            [ "$(pixels_differing "$out/$steady.png" "$out/previous.png")" = 0 ] ||
-            { mv "$out/previous.png" "$out/$steady.png"; false; }' "the desktop did not hold still"
-        rm "$out/previous.png"
+        shot "$1"
+        for _ in $(seq 10); do
+            shot again
+            [ "$(pixels_differing "$out/$1.png" "$out/again.png")" = 0 ] && { rm "$out/again.png"; return 0; }
+            mv "$out/again.png" "$out/$1.png"
+        done
+        fail "the desktop did not hold still"
     }
     steady_shot red
     other_picture
@@ -163,12 +164,20 @@ if [ "${1:-}" = --inside ]; then
     for copied in noise red; do
         round=$((round + 1))
         now=$([ "$copied" = noise ] && echo red || echo noise)
-        # The copy button: the top one of the two on the right.
-        pressed=$(date +%s%N)
-        xdotool mousemove --window "$palette" 155 19 click 1
-        wait_for '[ -z "$(surface_shown)" ]' "the surface was not hidden for the copy"
-        wait_for '[ -n "$(surface_shown)" ] && xdotool search --onlyvisible --name "^めにゅー \(あそべます\)$" >/dev/null 2>&1' \
-            "the copy did not end"
+        # KWin now and then breaks off handing the picture to its portal too;
+        # the program then says so, and a user presses the button again.
+        for attempt in 1 2 3; do
+            refused=$(grep -c "could not be copied" "$logs/program.log" || true)
+            pressed=$(date +%s%N)
+            # The copy button: the top one of the two on the right.
+            xdotool mousemove --window "$palette" 155 19 click 1
+            wait_for '[ -z "$(surface_shown)" ]' "the surface was not hidden for the copy"
+            wait_for '[ -n "$(surface_shown)" ] && xdotool search --onlyvisible --name "^めにゅー \(あそべます\)$" >/dev/null 2>&1' \
+                "the copy did not end"
+            [ "$(grep -c "could not be copied" "$logs/program.log" || true)" = "$refused" ] && break
+            say "copy $round: the desktop refused the program's screenshot (try $attempt)"
+            [ "$attempt" -lt 3 ] || fail "copy $round: the desktop refused the program's screenshot three times"
+        done
         surface=$(surface_shown)
         say "copy $round: the palette and the surface are XWayland windows; the copy took $((($(date +%s%N) - pressed) / 1000000)) ms"
         other_picture
