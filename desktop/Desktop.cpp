@@ -7,6 +7,7 @@
 #include "assets/Pictures.h"
 #include "palette/Main.h"
 #include "platform/EventWait.h"
+#include "platform/Session.h"
 #include "platform/TColor.h"
 #include "platform/TSpeedButton.h"
 #include "platform/UiFont.h"
@@ -40,10 +41,15 @@ TFrmDeskTop::TFrmDeskTop()
     : ImageDeskTop(new TImage(this))
 {
 #ifndef GUSHARIN_FRAMED_SURFACE
-    // The surface takes no keyboard, so it never takes the focus: a window
-    // manager lifts an active undecorated window that covers the whole
-    // screen above every layer, and the palette would then be lost under it.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    // On X11 the surface takes no keyboard, so it never takes the focus: a
+    // window manager lifts an active undecorated window that covers the
+    // whole screen above every layer, and the palette would then be lost
+    // under it. On XWayland a window that never takes the focus stays below
+    // the focused Wayland window, so there the surface is activated instead.
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+    if (!onXWayland())
+        flags |= Qt::WindowDoesNotAcceptFocus;
+    setWindowFlags(flags);
 #endif
     setWindowTitle(QStringLiteral("FrmDeskTop"));
     setFont(uiFont());
@@ -129,6 +135,8 @@ void TFrmDeskTop::CopyDesktop()
         picture.CopyRect(QRect(QPoint(0, 0), picture.size()), screen.image, QRect(QPoint(0, 0), picture.size()));
 
     show();
+    if (onXWayland())
+        activateWindow();
     MenuForm->show();
     // Over the surface even where no window manager keeps it on top.
     MenuForm->raise();

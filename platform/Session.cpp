@@ -1,6 +1,6 @@
 #include "Session.h"
 
-#include <QtGlobal>
+#include <QGuiApplication>
 
 bool isWaylandSession()
 {
@@ -17,4 +17,9 @@ QString chooseWindowSystem()
     }
     return QStringLiteral("this Wayland desktop offers no XWayland, so the windows cannot be placed over it: "
                           "the copy may not line up with the desktop");
+}
+
+bool onXWayland()
+{
+    return isWaylandSession() && QGuiApplication::platformName() == QLatin1String("xcb");
 }

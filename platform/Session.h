@@ -11,3 +11,7 @@ bool isWaylandSession();
 // placed, cover the work area and stay on top. Returns a line for the user
 // when the windows must run on Wayland itself, or an empty string.
 QString chooseWindowSystem();
+
+// True when the windows run on XWayland in a Wayland session. Once the
+// application object exists.
+bool onXWayland();

@@ -48,13 +48,19 @@ QStringList filesAnywhere()
     return filesBelow(QDir::tempPath()) + filesBelow(QDir::homePath());
 }
 
-int differingOutside(const QImage& a, const QImage& b, const QRect& left)
+// How many pixels differ, counted inside or outside a rectangle.
+int differing(const QImage& a, const QImage& b, const QRect& rectangle, bool inside)
 {
     int differing = 0;
     for (int y = 0; y < std::min(a.height(), b.height()); ++y)
         for (int x = 0; x < std::min(a.width(), b.width()); ++x)
-            differing += !left.contains(x, y) && (a.pixel(x, y) & RGB_MASK) != (b.pixel(x, y) & RGB_MASK);
+            differing += rectangle.contains(x, y) == inside && (a.pixel(x, y) & RGB_MASK) != (b.pixel(x, y) & RGB_MASK);
     return differing;
+}
+
+int differingOutside(const QImage& a, const QImage& b, const QRect& left)
+{
+    return differing(a, b, left, false);
 }
 
 } // namespace
@@ -99,11 +105,14 @@ private slots:
                                       .arg(differingOutside(shown, desktop, palettePlace))
                                       .arg(palettePlace.x())
                                       .arg(palettePlace.y())));
+        // The surface takes the focus on XWayland; the palette stays above it.
+        const int paletteShown = differing(shown, desktop, palettePlace, true);
+        QVERIFY2(paletteShown > palettePlace.width() * palettePlace.height() / 2,
+            qPrintable(QStringLiteral("only %1 pixels of the palette show").arg(paletteShown)));
         // The portal's services keep files of their own; no picture may stay.
         QStringList pictures = filesAnywhere();
         pictures.removeIf([&](const QString& file) { return filesBefore.contains(file) || QImageReader::imageFormat(file).isEmpty(); });
         QCOMPARE(pictures, QStringList());
-
     }
 
     // The copy beyond its settle wait (hide, ask, read, decode, crop, show)

@@ -3,9 +3,9 @@
 # picture of known pixels as its background (a native Wayland client),
 # PipeWire and the desktop portal with its wlr and gtk backends, all on a
 # private session bus. sway refuses to run as root, so the session runs as
-# `nobody` with a home and runtime folder of its own, in private mount and
-# network namespaces: XWayland's display number and the portal's picture in
-# /tmp then collide with nothing else on the machine. The command sees
+# `nobody` in a private session of its own (private-session.sh): XWayland's
+# display number and the portal's picture in /tmp then collide with nothing
+# else on the machine. The command sees
 # WAYLAND_DISPLAY, DISPLAY (XWayland's), XDG_CURRENT_DESKTOP=sway and, in
 # $SESSION_FOLDER, the background as background.png.
 #
@@ -22,30 +22,8 @@ while [ $# -gt 0 ]; do
 done
 
 if [ "${GUSHARIN_INSIDE_SESSION:-}" != 1 ]; then
-    # 77: CTest's word for a test that was skipped.
-    [ "$(id -u)" -eq 0 ] || { echo "wayland-session: needs root, to run the session as nobody in namespaces of its own" >&2; exit 77; }
-    namespaces=$(unshare -m -n -- true 2>&1) ||
-        { echo "wayland-session: private namespaces cannot be made here: $namespaces" >&2; exit 77; }
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-    chmod 755 "$work"
-    mkdir -m 700 "$work/home" "$work/runtime"
-    chown nobody:nogroup "$work/home" "$work/runtime"
-    # The background: noise, so that a copy off by one pixel shows.
-    convert -size "$size" xc:gray +noise Random -depth 8 "$work/background.png"
-    chmod 644 "$work/background.png"
-    status=0
-    # A /tmp of its own hides the folder, which is then reached from where
-    # the shell stands.
-    cd "$work"
-    unshare -m -n -- env GUSHARIN_INSIDE_SESSION=1 SESSION_FOLDER=/tmp/session SESSION_SIZE="$size" \
-        bash -c 'mount -t tmpfs -o mode=1777 tmpfs /tmp && mkdir -m 1777 /tmp/.X11-unix && mkdir /tmp/session &&
-                 mount --bind /proc/self/cwd /tmp/session &&
-                 exec setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env -- \
-                     env PATH=/usr/bin:/bin HOME="$SESSION_FOLDER/home" XDG_RUNTIME_DIR="$SESSION_FOLDER/runtime" \
-                     LC_ALL=C.UTF-8 GUSHARIN_INSIDE_SESSION=1 SESSION_FOLDER="$SESSION_FOLDER" SESSION_SIZE="$SESSION_SIZE" \
-                     GUSHARIN_TEST_SHOTS="${GUSHARIN_TEST_SHOTS:-}" TMPDIR=/tmp dbus-run-session -- "$0" "$@"' "$0" "$@" || status=$?
-    exit "$status"
+    exec "$(dirname "$0")/private-session.sh" -- env GUSHARIN_INSIDE_SESSION=1 SESSION_SIZE="$size" \
+        GUSHARIN_TEST_SHOTS="${GUSHARIN_TEST_SHOTS:-}" "$(realpath "$0")" "$@"
 fi
 
 # --- inside the namespaces, as nobody, on the private session bus
@@ -54,6 +32,8 @@ fi
 pids=()
 trap stop_started EXIT
 logs=$SESSION_FOLDER/home
+# The background: noise, so that a copy off by one pixel shows.
+convert -size "$SESSION_SIZE" xc:gray +noise Random -depth 8 "$SESSION_FOLDER/background.png"
 wait_for() { for _ in $(seq 200); do eval "$1" && return 0; sleep 0.05; done; echo "wayland-session: $2" >&2; return 1; }
 
 pipewire >"$logs/pipewire.log" 2>&1 &

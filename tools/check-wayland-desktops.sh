@@ -1,0 +1,277 @@
+#!/usr/bin/env bash
+# Plays the program on the Wayland desktops that a user is most likely to
+# have, each headless in a private session of its own (tests/private-session.sh:
+# as nobody, in private namespaces, on private session and system buses):
+#
+#   desktop | compositor                                     | portal backend
+#   gnome   | gnome-shell --headless --wayland, with XWayland | xdg-desktop-portal-gnome
+#   kwin    | kwin_wayland --virtual --xwayland               | xdg-desktop-portal-kde
+#
+# On each, a maximised native Wayland window of noise has the focus; the real
+# program, built from this tree, copies the desktop twice with a click on its
+# copy button, and the native window changes its picture after each copy. It
+# checks that the windows run on XWayland, that the surface shows the desktop
+# as the portal showed it before the copy (outside the palette), and so
+# covers the native window, that the palette is above the surface, and that
+# no picture file is left behind.
+# The portal's screenshots and every log are kept in --shots, to look at.
+#
+#   tools/check-wayland-desktops.sh [--shots DIR] [gnome] [kwin]
+#
+# Installs what it needs with apt-get (the desktops are large); needs root.
+set -euo pipefail
+
+here=$(dirname "$(realpath "$0")")
+
+# ---------------------------------------------------------------------------
+# Inside the private session, as nobody: one desktop, one program.
+if [ "${1:-}" = --inside ]; then
+    desktop=$2 program=$3
+    out=$SESSION_FOLDER/out
+    # The report goes out with the screenshots: the desktop's own services
+    # write to standard output too.
+    say() { echo "check-wayland-desktops: $desktop: $*" >>"$out/report"; }
+    logs=$SESSION_FOLDER/home/logs
+    mkdir -p "$logs"
+    # shellcheck source=tests/headless.sh
+    . "$here/../tests/headless.sh"
+    pids=()
+    # The logs go out with the screenshots.
+    trap 'stop_started; cp "$logs"/*.log "$out/"' EXIT
+    fail() {
+        say "FAIL: $*"
+        {
+            [ -s "$logs/compositor.log" ] && { echo "--- the desktop's last messages:"; tail -n 20 "$logs/compositor.log"; }
+            [ -s "$logs/program.log" ] && { echo "--- the program's messages:"; cat "$logs/program.log"; }
+        } >>"$out/report"
+        exit 1
+    }
+    set -E
+    trap 'fail "the command on line $LINENO failed"' ERR
+    wait_for() { for _ in $(seq 400); do eval "$1" && return 0; sleep 0.05; done; fail "$2"; }
+    # KWin now and then breaks off handing a screenshot to its portal, which
+    # then answers that it failed; a user would try again.
+    shot() {
+        for _ in 1 2 3; do python3 "$here/wayland-check/portal-screenshot.py" "$out/$1.png" && return 0; done
+        fail "no screenshot through the portal"
+    }
+
+    start_gnome() {
+        export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
+        # Nothing that comes and goes over the windows between two
+        # screenshots: banners, animations, the screen's dimming.
+        gsettings set org.gnome.desktop.notifications show-banners false
+        gsettings set org.gnome.desktop.interface enable-animations false
+        gsettings set org.gnome.desktop.session idle-delay 0
+        gnome-shell --headless --wayland --virtual-monitor 1920x1080 >"$logs/compositor.log" 2>&1 &
+        pids+=($!)
+        wait_for '[ -S "$XDG_RUNTIME_DIR/wayland-0" ] && [ -S /tmp/.X11-unix/X0 ] && ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* >/dev/null 2>&1' \
+            "GNOME Shell did not start with XWayland"
+        WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* | sed -n 1p)
+        # The shell starts in its overview, over every window.
+        overview() {
+            gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+                --method "org.freedesktop.DBus.Properties.$1" org.gnome.Shell OverviewActive "${@:2}"
+        }
+        wait_for 'overview Get 2>/dev/null | grep -q true' "GNOME Shell showed no overview"
+        overview Set '<false>' >/dev/null
+        # Granted as a user grants it in the first dialog; the portal then
+        # asks no more.
+        gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
+            --object-path /org/freedesktop/impl/portal/PermissionStore \
+            --method org.freedesktop.impl.portal.PermissionStore.SetPermission screenshot true screenshot '' "['yes']" >/dev/null
+    }
+
+    start_kwin() {
+        export XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
+        # The KDE portal answers "cancelled" where the folder it writes to is missing.
+        mkdir -p "$HOME/Pictures"
+        # Its binary carries file capabilities, which a container may refuse
+        # to run; a copy carries none.
+        cp /usr/bin/kwin_wayland "$SESSION_FOLDER/kwin_wayland"
+        # What KWin starts first tells where its displays are.
+        printf '#!/bin/sh\nenv >"%s"\n' "$logs/kwin.environment" >"$logs/tell-environment"
+        chmod +x "$logs/tell-environment"
+        "$SESSION_FOLDER/kwin_wayland" --virtual --xwayland --width 1920 --height 1080 "$logs/tell-environment" \
+            >"$logs/compositor.log" 2>&1 &
+        pids+=($!)
+        wait_for 'grep -q "^DISPLAY=" "$logs/kwin.environment" 2>/dev/null' "KWin did not start with XWayland"
+        for name in WAYLAND_DISPLAY DISPLAY XAUTHORITY; do
+            printf -v "$name" %s "$(sed -n "s/^$name=//p" "$logs/kwin.environment")"
+        done
+    }
+
+    "start_$desktop"
+    export WAYLAND_DISPLAY DISPLAY XAUTHORITY
+    dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XAUTHORITY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE
+
+    # The user's work: a native window that shows red, then noise (a copy
+    # off by one pixel shows), then red again, the other picture at each
+    # SIGUSR1.
+    convert -size 1920x1080 xc:red "$logs/red.png"
+    convert -size 1920x1080 xc:gray +noise Random -depth 8 "$logs/noise.png"
+    GDK_BACKEND=wayland python3 "$here/wayland-check/native-window.py" "$logs/red.png" "$logs/noise.png" \
+        >"$logs/native.log" 2>&1 &
+    pids+=($!)
+    native=$!
+    wait_for 'grep -q "^shown" "$logs/native.log"' "the native window was not shown"
+    swaps=0
+    other_picture() {
+        kill -USR1 "$native"
+        swaps=$((swaps + 1))
+        wait_for '[ "$(grep -c "^swapped" "$logs/native.log")" -ge "$swaps" ]' "the native window did not change its picture"
+    }
+    # The desktop with each picture, once two screenshots agree.
+    steady_shot() {
+        shot "$1"
+        for _ in $(seq 10); do
+            shot again
+            [ "$(pixels_differing "$out/$1.png" "$out/again.png")" = 0 ] && { rm "$out/again.png"; return 0; }
+            mv "$out/again.png" "$out/$1.png"
+        done
+        fail "the desktop did not hold still"
+    }
+    steady_shot red
+    other_picture
+    steady_shot noise
+
+    # Every picture file anywhere the desktop's services may write, but the
+    # check's own.
+    pictures() { { find /tmp \( -path "$out" -o -path "$logs" \) -prune -o -type f -print 2>/dev/null || true; } |
+        while read -r file; do if identify "$file" >/dev/null 2>&1; then echo "$file"; fi; done | sort; }
+    pictures >"$logs/pictures.before"
+
+    palette=""
+    "$program" >"$logs/program.log" 2>&1 &
+    pids+=($!)
+    program_pid=$!
+    wait_for 'palette=$(xdotool search --onlyvisible --name "^ぐしゃりん！Ver1.21$" 2>/dev/null | sed -n 1p) && [ -n "$palette" ]' \
+        "no palette appeared on XWayland"
+    surface_shown() { xdotool search --onlyvisible --name '^FrmDeskTop$' 2>/dev/null | sed -n 1p; }
+    geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'; }
+    # Within the surface, outside the palette with its title bar and its
+    # shadow (over 50 pixels wide under KWin).
+    surface_but_palette() {
+        convert "$out/$1.png" -fill black -draw "rectangle $((px - 80)),$((py - 120)) $((px + pw + 80)),$((py + ph + 80))" \
+            -crop "${sw}x$sh+$sx+$sy" +repage "$logs/$1.cut.png"
+    }
+
+    # Each copy hides both windows, reads the desktop and shows them again;
+    # the surface must then cover the native window whatever it shows next,
+    # the second time too, when the native window has had the focus back.
+    round=0
+    for copied in noise red; do
+        round=$((round + 1))
+        now=$([ "$copied" = noise ] && echo red || echo noise)
+        # KWin now and then breaks off handing the picture to its portal too;
+        # the program then says so, and a user presses the button again.
+        for attempt in 1 2 3; do
+            refused=$(grep -c "could not be copied" "$logs/program.log" || true)
+            pressed=$(date +%s%N)
+            # The copy button: the top one of the two on the right.
+            xdotool mousemove --window "$palette" 155 19 click 1
+            wait_for '[ -z "$(surface_shown)" ]' "the surface was not hidden for the copy"
+            wait_for '[ -n "$(surface_shown)" ] && xdotool search --onlyvisible --name "^めにゅー \(あそべます\)$" >/dev/null 2>&1' \
+                "the copy did not end"
+            [ "$(grep -c "could not be copied" "$logs/program.log" || true)" = "$refused" ] && break
+            say "copy $round: the desktop refused the program's screenshot (try $attempt)"
+            [ "$attempt" -lt 3 ] || fail "copy $round: the desktop refused the program's screenshot three times"
+        done
+        surface=$(surface_shown)
+        say "copy $round: the palette and the surface are XWayland windows; the copy took $((($(date +%s%N) - pressed) / 1000000)) ms"
+        other_picture
+        shot "over-$now"
+        read -r sx sy sw sh < <(geometry "$surface")
+        read -r px py pw ph < <(geometry "$palette")
+        for name in "$copied" "$now" "over-$now"; do surface_but_palette "$name"; done
+        differing=$(pixels_differing "$logs/$copied.cut.png" "$logs/over-$now.cut.png")
+        if [ "$differing" != 0 ]; then
+            through=$((sw * sh - $(pixels_differing "$logs/$now.cut.png" "$logs/over-$now.cut.png")))
+            fail "copy $round: the surface at $sx,$sy ${sw}x$sh does not show the desktop as it was: $differing pixels differ outside the palette, $through of them show the native window as it is now"
+        fi
+        say "copy $round: the surface covers the native window at $sx,$sy ${sw}x$sh with the copy of its $copied"
+
+        for name in "$copied" "over-$now"; do convert "$out/$name.png" -crop "${pw}x$ph+$px+$py" +repage "$logs/$name.palette.png"; done
+        shown=$(pixels_differing "$logs/$copied.palette.png" "$logs/over-$now.palette.png")
+        [ "$shown" -gt $((pw * ph / 2)) ] || fail "copy $round: the palette is not above the surface: $shown of its $((pw * ph)) pixels show"
+        say "copy $round: the palette is above the surface ($shown of its $((pw * ph)) pixels show)"
+    done
+
+    left=$(comm -13 "$logs/pictures.before" <(pictures))
+    [ -z "$left" ] || fail "pictures were left behind: $left"
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended by itself"
+    say "no picture file is left behind"
+    exit 0
+fi
+
+# ---------------------------------------------------------------------------
+# On the host: install, build, then each desktop in a session of its own.
+shots=""
+desktops=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --shots) shots=$(realpath -m "$2"); shift 2 ;;
+        gnome | kwin) desktops+=("$1"); shift ;;
+        *) echo "usage: tools/check-wayland-desktops.sh [--shots DIR] [gnome] [kwin]" >&2; exit 2 ;;
+    esac
+done
+[ ${#desktops[@]} -gt 0 ] || desktops=(gnome kwin)
+[ "$(id -u)" -eq 0 ] || { echo "check-wayland-desktops: needs root, to run each desktop as nobody in namespaces of its own" >&2; exit 1; }
+
+declare -A desktop_packages=(
+    [gnome]="gnome-shell xdg-desktop-portal-gnome"
+    # The KDE portal builds its screenshot dialog, whose modules come with
+    # the workspace, even when it asks nothing.
+    [kwin]="kwin-wayland xdg-desktop-portal-kde plasma-workspace qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts"
+)
+packages=(xwayland xdg-desktop-portal dbus-daemon libglib2.0-bin python3-gi gir1.2-gtk-4.0 xdotool x11-utils imagemagick)
+for desktop in "${desktops[@]}"; do
+    read -ra more <<<"${desktop_packages[$desktop]}"
+    packages+=("${more[@]}")
+done
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "check-wayland-desktops: installing ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+"$here/setup.sh" release >/dev/null
+program=$(realpath "$here/../build/release/gusharin")
+setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$program" ||
+    { echo "check-wayland-desktops: nobody, who runs the desktops, cannot run $program: let others into its folders" >&2; exit 1; }
+
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+failed=()
+for desktop in "${desktops[@]}"; do
+    status=0
+    # Everything the session started ends with it.
+    timeout 300 "$here/../tests/private-session.sh" --system-bus --out "$results/$desktop" -- \
+        "$(realpath "$0")" --inside "$desktop" "$program" >"$results/$desktop.log" 2>&1 || status=$?
+    mkdir -p "$results/$desktop"
+    mv "$results/$desktop.log" "$results/$desktop/session.log"
+    cat "$results/$desktop/report" 2>/dev/null || true
+    if [ "$status" -eq 124 ]; then
+        echo "check-wayland-desktops: $desktop: did not end within 300 s; the session's last messages:"
+        tail -n 20 "$results/$desktop/session.log"
+    elif [ ! -f "$results/$desktop/report" ]; then
+        tail -n 20 "$results/$desktop/session.log"
+    fi
+    if [ -n "$shots" ]; then
+        rm -rf "${shots:?}/$desktop"
+        mkdir -p "$shots"
+        cp -r "$results/$desktop" "$shots/"
+    fi
+    if [ "$status" -eq 0 ]; then
+        echo "check-wayland-desktops: $desktop: PASS"
+    else
+        echo "check-wayland-desktops: $desktop: FAIL"
+        failed+=("$desktop")
+    fi
+done
+[ ${#failed[@]} -eq 0 ] || { echo "check-wayland-desktops: FAIL (${failed[*]})"; exit 1; }
+echo "check-wayland-desktops: PASS (${desktops[*]})"
