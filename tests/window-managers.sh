@@ -134,6 +134,7 @@ if [ "$panel" = xfce4-panel ]; then
 EOF
     xfce4-panel >"$work/panel.log" 2>&1 &
     pids+=($!)
+    wait_until strip_reserved || fail "the panel reserved no strip: $(xprop -root _NET_WORKAREA)"
 else
     xlogo -geometry "$place" -name dockpanel >/dev/null 2>&1 &
     pids+=($!)
@@ -147,11 +148,17 @@ else
     # older one.
     xprop -id "$panel_id" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "$strut"
     xprop -id "$panel_id" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "$(echo "$strut" | cut -d, -f1-4)"
-    xdotool windowunmap --sync "$panel_id"
-    xdotool windowmap --sync "$panel_id"
-fi
-if [ "$wm" != none ]; then
-    wait_until strip_reserved || fail "the panel reserved no strip: $(xprop -root _NET_WORKAREA)"
+    # Mapped again so that the window manager reads the struts. A busy one
+    # has been seen to miss them, so again until they count.
+    remap_panel() {
+        xdotool windowunmap --sync "$panel_id" && xdotool windowmap --sync "$panel_id" || return 1
+        [ "$wm" = none ] && return 0
+        for _ in $(seq 50); do strip_reserved && return 0; sleep 0.02; done
+        return 1
+    }
+    reserved=no
+    for _ in $(seq 10); do remap_panel && { reserved=yes; break; }; done
+    [ "$reserved" = yes ] || fail "the panel reserved no strip: $(xprop -root _NET_WORKAREA)"
 fi
 step "the $panel panel reserves its strip at the $side"
 
