@@ -15,6 +15,7 @@
 #include "platform/WorkArea.h"
 #include "sound/Sound.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
@@ -140,6 +141,20 @@ void TFrmDeskTop::CopyDesktop()
     MenuForm->show();
     // Over the surface even where no window manager keeps it on top.
     MenuForm->raise();
+}
+
+void TFrmDeskTop::closeEvent(QCloseEvent* event)
+{
+    // The window manager's close, as Alt+F4 where the surface has the focus
+    // (under XWayland), ends the program as it does on the palette, rather
+    // than take the copy away alone. Ended from the event loop: the palette
+    // lets the surface go as it closes.
+    if (event->spontaneous() && MenuForm) {
+        event->ignore();
+        QMetaObject::invokeMethod(MenuForm, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TFrmDeskTop::showEvent(QShowEvent* event)

@@ -15,6 +15,7 @@
 #include "XDesktop.h"
 
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 // Last: Xlib's macros would clash with the Qt headers above.
@@ -37,12 +38,42 @@ QPoint centreOf(QWidget* widget)
     return widget->mapToGlobal(widget->rect().center());
 }
 
+// Asks a window to close as a window manager does for Alt+F4.
+bool askToClose(WId window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, Window(window), False, NoEventMask, &event) != 0;
+    XCloseDisplay(display);
+    return sent;
+}
+
 } // namespace
 
 class TestPlayX11 : public QObject {
     Q_OBJECT
 
 private slots:
+    // Where the surface has the focus, as under XWayland, Alt+F4 reaches it:
+    // the program ends as from the palette, rather than lose the copy alone.
+    void closingTheSurfaceEndsTheProgram()
+    {
+        PlayFixture play;
+        QVERIFY(QTest::qWaitForWindowExposed(FrmDeskTop));
+        QSignalSpy closed(play.palette.get(), &TMenuForm::closed);
+        QVERIFY(askToClose(FrmDeskTop->winId()));
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(!play.palette->isVisible());
+    }
+
     void surfaceShowsTheChosenToolsCursorWithItsHotSpot_data()
     {
         QTest::addColumn<QString>("button");
