@@ -70,6 +70,38 @@ width=1280 height=800
 start_xvfb "${width}x${height}x24" "$work/xvfb.log" -noreset || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 pids+=("$xvfb_pid")
 
+# --- the panel, reserving 30 pixels at its side
+case $side in
+    top) strut="0,0,30,0,0,0,0,0,0,$((width - 1)),0,0" place="${width}x30+0+0" ;;
+    bottom) strut="0,0,0,30,0,0,0,0,0,0,0,$((width - 1))" place="${width}x30+0+$((height - 30))" ;;
+    left) strut="30,0,0,0,0,$((height - 1)),0,0,0,0,0,0" place="30x${height}+0+0" ;;
+esac
+# True once the work area leaves out a strip at the panel's side and only
+# there; the window manager may keep other strips for panels of its own.
+strip_reserved() {
+    local x y w h
+    read -r x y w h _ < <(xprop -root _NET_WORKAREA | sed -n 's/.*= //p' | tr -d ',') || return 1
+    case $side in
+        top) [ "$x" = 0 ] && [ "$y" -gt 0 ] && [ "$w" = "$width" ] ;;
+        bottom) [ "$x" = 0 ] && [ "$y" = 0 ] && [ "$w" = "$width" ] && [ "$h" -lt "$height" ] ;;
+        left) [ "$x" -gt 0 ] && [ "$y" = 0 ] && [ "$w" = $((width - x)) ] ;;
+    esac
+}
+# A dock of our own is made before the window manager starts, which then
+# takes it as it finds it: a window that becomes a dock once it has a frame
+# has made metacity assert on the frame and then crash.
+if [ "$panel" = dock ]; then
+    xlogo -geometry "$place" -name dockpanel >/dev/null 2>&1 &
+    pids+=($!)
+    find_panel() { panel_id=$(xdotool search --classname dockpanel 2>/dev/null | head -n 1) && [ -n "$panel_id" ]; }
+    wait_until find_panel || fail "the panel did not appear"
+    xprop -id "$panel_id" -f _NET_WM_WINDOW_TYPE 32a -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_DOCK
+    # Both forms, as panels give them: some window managers read only the
+    # older one.
+    xprop -id "$panel_id" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "$strut"
+    xprop -id "$panel_id" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "$(echo "$strut" | cut -d, -f1-4)"
+fi
+
 case $wm in
     openbox) openbox >"$work/wm.log" 2>&1 & pids+=($!) ;;
     xfwm4) xfwm4 --compositor=off >"$work/wm.log" 2>&1 & pids+=($!) ;;
@@ -91,23 +123,7 @@ if [ "$wm" != none ]; then
     xdotool set_num_desktops 1
 fi
 
-# --- the panel, reserving 30 pixels at its side
-case $side in
-    top) strut="0,0,30,0,0,0,0,0,0,$((width - 1)),0,0" place="${width}x30+0+0" ;;
-    bottom) strut="0,0,0,30,0,0,0,0,0,0,0,$((width - 1))" place="${width}x30+0+$((height - 30))" ;;
-    left) strut="30,0,0,0,0,$((height - 1)),0,0,0,0,0,0" place="30x${height}+0+0" ;;
-esac
-# True once the work area leaves out a strip at the panel's side and only
-# there; the window manager may keep other strips for panels of its own.
-strip_reserved() {
-    local x y w h
-    read -r x y w h _ < <(xprop -root _NET_WORKAREA | sed -n 's/.*= //p' | tr -d ',') || return 1
-    case $side in
-        top) [ "$x" = 0 ] && [ "$y" -gt 0 ] && [ "$w" = "$width" ] ;;
-        bottom) [ "$x" = 0 ] && [ "$y" = 0 ] && [ "$w" = "$width" ] && [ "$h" -lt "$height" ] ;;
-        left) [ "$x" -gt 0 ] && [ "$y" = 0 ] && [ "$w" = $((width - x)) ] ;;
-    esac
-}
+# xfce4-panel is a panel of its own, started once its window manager runs.
 if [ "$panel" = xfce4-panel ]; then
     position=$([ "$side" = bottom ] && echo 'p=10;x=0;y=0' || echo 'p=6;x=0;y=0')
     mkdir -p "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
@@ -134,31 +150,9 @@ if [ "$panel" = xfce4-panel ]; then
 EOF
     xfce4-panel >"$work/panel.log" 2>&1 &
     pids+=($!)
+fi
+if [ "$wm" != none ]; then
     wait_until strip_reserved || fail "the panel reserved no strip: $(xprop -root _NET_WORKAREA)"
-else
-    xlogo -geometry "$place" -name dockpanel >/dev/null 2>&1 &
-    pids+=($!)
-    # Searched for again and again rather than with --sync: the search
-    # walks the window tree, and a window the window manager drops meanwhile
-    # makes it fail.
-    find_panel() { panel_id=$(xdotool search --classname dockpanel 2>/dev/null | head -n 1) && [ -n "$panel_id" ]; }
-    wait_until find_panel || fail "the panel did not appear"
-    xprop -id "$panel_id" -f _NET_WM_WINDOW_TYPE 32a -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_DOCK
-    # Both forms, as panels give them: some window managers read only the
-    # older one.
-    xprop -id "$panel_id" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "$strut"
-    xprop -id "$panel_id" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "$(echo "$strut" | cut -d, -f1-4)"
-    # Mapped again so that the window manager reads the struts. A busy one
-    # has been seen to miss them, so again until they count.
-    remap_panel() {
-        xdotool windowunmap --sync "$panel_id" && xdotool windowmap --sync "$panel_id" || return 1
-        [ "$wm" = none ] && return 0
-        for _ in $(seq 50); do strip_reserved && return 0; sleep 0.02; done
-        return 1
-    }
-    reserved=no
-    for _ in $(seq 10); do remap_panel && { reserved=yes; break; }; done
-    [ "$reserved" = yes ] || fail "the panel reserved no strip: $(xprop -root _NET_WORKAREA)"
 fi
 step "the $panel panel reserves its strip at the $side"
 
