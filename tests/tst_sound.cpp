@@ -686,6 +686,10 @@ private slots:
         QVERIFY(m_recorder->waitUntilFlowing());
 
         SoundPlayer player({ Built });
+        // Played from here on: the first sound would otherwise wait for the
+        // server to be reached and the files read, which the sanitizers
+        // make take longer than the tolerance.
+        QTRY_VERIFY_WITH_TIMEOUT(player.hasLoaded(), 10000);
         // Silence until something plays, not noise.
         m_recorder->take();
         QCOMPARE(rms(m_recorder->record(100)), 0.0);
