@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
-bool SoundChannel::play(const QString& name, const QByteArray& samples, bool repeat)
+void SoundChannel::play(const QString& name, const QByteArray& samples, bool repeat)
 {
     const std::lock_guard lock(m_lock);
     m_name = name;
@@ -12,7 +11,7 @@ bool SoundChannel::play(const QString& name, const QByteArray& samples, bool rep
     m_position = 0;
     m_repeat = repeat;
     m_silence = 0;
-    return std::exchange(m_resting, false);
+    m_resting = false;
 }
 
 void SoundChannel::stop()

@@ -15,8 +15,7 @@ class SoundChannel {
 public:
     // Plays `samples`, in the output's format, from their start: once, or
     // over and over until stopped. `name` is what playing() tells meanwhile.
-    // Returns whether the channel was resting, so the output must be woken.
-    bool play(const QString& name, const QByteArray& samples, bool repeat);
+    void play(const QString& name, const QByteArray& samples, bool repeat);
     void stop();
 
     // The sound being played, or an empty string in silence.

@@ -184,8 +184,8 @@ void SoundOutput::connectToServer()
 
 void SoundOutput::openStream()
 {
-    const pa_sample_spec spec { PA_SAMPLE_S16LE, uint32_t(m_format.rate), uint8_t(m_format.channels) };
-    m_stream = m_pulse.pa_stream_new(m_context, "gusharin", &spec, nullptr);
+    const pa_sample_spec layout { PA_SAMPLE_S16LE, uint32_t(m_format.rate), uint8_t(m_format.channels) };
+    m_stream = m_pulse.pa_stream_new(m_context, "gusharin", &layout, nullptr);
     if (!m_stream) {
         lose();
         return;
