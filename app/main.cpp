@@ -1,4 +1,3 @@
-#include "assets/Pictures.h"
 #include "palette/Main.h"
 #include "platform/Screen.h"
 #include "platform/Session.h"
@@ -100,9 +99,11 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "gusharin: the program takes no arguments; they are ignored.\n");
     if (const QString note = chooseWindowSystem(); !note.isEmpty())
         std::fprintf(stderr, "gusharin: %s.\n", qUtf8Printable(note));
+    FontConfigurationReader fontConfiguration;
     int qtArgumentCount = 1;
     qtMessageHandler = qInstallMessageHandler(holdStartupMessages);
     QApplication application(qtArgumentCount, argv);
+    fontConfiguration.finish();
     releaseStartupMessages();
     useUtf8Characters();
     if (const QString reason = unusableDisplayReason(); !reason.isEmpty()) {
@@ -118,11 +119,12 @@ int main(int argc, char* argv[])
 
     QApplication::setApplicationName(QStringLiteral("gusharin"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.gusharin.gusharin"));
-    QApplication::setWindowIcon(Pictures::mainIcon());
     // Both windows are hidden while the desktop is copied; only the palette's
     // closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     TMenuForm palette;
+    // The palette's icon stands for the program in its other windows too.
+    QApplication::setWindowIcon(palette.windowIcon());
     QObject::connect(&palette, &TMenuForm::closed, &application, &QCoreApplication::quit, Qt::QueuedConnection);
     // The program's title is the name a taskbar shows for it; the palette's
     // caption stays exactly its own.

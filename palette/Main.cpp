@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLayout>
 #include <QMenu>
+#include <QPixmapCache>
 #include <QWindow>
 
 #include <utility>
@@ -41,6 +42,11 @@ TMenuForm::TMenuForm(QWidget* parent)
     , m_confirmedColor(toQColor(clRed))
 {
     MenuForm = this;
+    // Qt's pixmap cache wakes the program half a minute after anything was
+    // put in it, and again while it finds something to throw out, so a
+    // program left alone would still wake. What the style would keep there
+    // costs next to nothing to draw again for the few controls we have.
+    QPixmapCache::setCacheLimit(0);
     for (const ToolButton& tool : ToolButtons) {
         auto* button = new TSpeedButton(PanelTools, tool.position, QString::fromUtf8(tool.hint),
             Pictures::loadGlyph(QLatin1String(tool.glyph)));

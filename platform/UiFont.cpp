@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
 QFont uiFont()
 {
     QFont font;
@@ -15,4 +17,23 @@ QFont uiFont()
 bool japaneseFontInstalled()
 {
     return !QFontDatabase::families(QFontDatabase::Japanese).isEmpty();
+}
+
+// Fontconfig keeps the configuration it reads first for the whole process,
+// and reading it from two threads at once is safe: the one that ends second
+// drops its own.
+FontConfigurationReader::FontConfigurationReader()
+    : m_reader([] { FcInit(); })
+{
+}
+
+FontConfigurationReader::~FontConfigurationReader()
+{
+    finish();
+}
+
+void FontConfigurationReader::finish()
+{
+    if (m_reader.joinable())
+        m_reader.join();
 }

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 preset=${1:?usage: tools/setup.sh PRESET [--tests | --fuzz | --headless]}
-packages=(g++ cmake ninja-build qt6-base-dev libpulse-dev libx11-dev libxcb1-dev libxtst-dev fonts-ipafont-gothic qt6-translations-l10n)
+packages=(g++ cmake ninja-build qt6-base-dev libpulse-dev libx11-dev libxcb1-dev libxtst-dev libfontconfig-dev fonts-ipafont-gothic qt6-translations-l10n)
 fuzzing=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
 if [ "${2:-}" = "--tests" ]; then
     packages+=(desktop-file-utils libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick
