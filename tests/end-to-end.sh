@@ -29,36 +29,9 @@ mkdir -p "$work" "$root/home"
 export HOME=$root/home
 unset XDG_CACHE_HOME XDG_CONFIG_HOME XDG_DATA_HOME
 cursor_is=$build/tests/x_cursor_is
-step() { echo "end-to-end: $*"; }
-fail() {
-    echo "end-to-end: FAILED: $*" >&2
-    [ -s "$work/stderr" ] && { echo "--- the program's messages:" >&2; cat "$work/stderr" >&2; }
-    exit 1
-}
-
-# xdotool search walks the window tree, and an X error ends it when a window
-# goes away under it (a menu or a hint closing): it is asked again then.
-# Prints what it found, if anything.
-search_windows() {
-    for _ in $(seq 20); do
-        if xdotool search "$@" >"$work/found" 2>"$work/search-errors" || [ ! -s "$work/search-errors" ]; then
-            cat "$work/found"
-            return 0
-        fi
-    done
-    cat "$work/search-errors" >&2
-    return 1
-}
-# The first window the search finds, once there is one.
-wait_for_window() {
-    local found
-    for _ in $(seq 1500); do
-        found=$(search_windows "$@" | head -n 1)
-        [ -n "$found" ] && { echo "$found"; return 0; }
-        sleep 0.02
-    done
-    fail "no window appeared for: xdotool search $*"
-}
+# shellcheck source=tests/x-checks.sh
+. "$source/tests/x-checks.sh"
+report=end-to-end
 
 # --- the desktop: a picture where every pixel differs from its neighbours, so
 # that a copy that is off by one pixel shows.
@@ -129,13 +102,7 @@ step "the palette is shown"
 legacy_title=$(xprop -id "$palette" WM_NAME)
 [ "$legacy_title" = 'WM_NAME(COMPOUND_TEXT) = "ぐしゃりん！Ver1.21"' ] || fail "the legacy title reads $legacy_title"
 
-# Geometry of a window's client area in root coordinates: x y width height.
-geometry() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-        /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
-}
 has_state() { xprop -id "$1" _NET_WM_STATE | grep -q "$2"; }
-mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
 
 read -r palette_x palette_y palette_width palette_height < <(geometry "$palette")
 [ "$palette_width x $palette_height" = "172 x 63" ] || fail "the palette is $palette_width x $palette_height"

@@ -54,17 +54,9 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-step() { echo "window-managers: $wm: $*"; }
-fail() {
-    echo "window-managers: $wm: FAILED: $*" >&2
-    [ -s "$work/stderr" ] && { echo "--- the program's messages:" >&2; cat "$work/stderr" >&2; }
-    exit 1
-}
-# Waits up to about 10 s for a command to succeed.
-wait_until() {
-    for _ in $(seq 500); do "$@" && return 0; sleep 0.02; done
-    return 1
-}
+# shellcheck source=tests/x-checks.sh
+. "$source/tests/x-checks.sh"
+report="window-managers: $wm"
 
 width=1280 height=800
 start_xvfb "${width}x${height}x24" "$work/xvfb.log" -noreset || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
@@ -93,8 +85,7 @@ strip_reserved() {
 if [ "$panel" = dock ]; then
     xlogo -geometry "$place" -name dockpanel >/dev/null 2>&1 &
     pids+=($!)
-    find_panel() { panel_id=$(xdotool search --classname dockpanel 2>/dev/null | head -n 1) && [ -n "$panel_id" ]; }
-    wait_until find_panel || fail "the panel did not appear"
+    panel_id=$(wait_until find_window --classname dockpanel) || fail "the panel did not appear"
     xprop -id "$panel_id" -f _NET_WM_WINDOW_TYPE 32a -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_DOCK
     # Both forms, as panels give them: some window managers read only the
     # older one.
@@ -162,11 +153,6 @@ display -window root "$work/wallpaper.png" || true
 import -window root "$work/desktop.png"
 
 # --- what is asked of the windows, from outside
-geometry() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-        /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
-}
-mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
 # The window that holds this one directly under the root: the frame, if the
 # window manager gives it one.
 outermost() {
@@ -186,9 +172,6 @@ above() {
     lower=$(outermost "$2")
     stack_from_top | awk -v upper="$upper" -v lower="$lower" '$1 == upper { exit 0 } $1 == lower { exit 1 }'
 }
-
-search() { xdotool search "$@" 2>/dev/null || true; }
-find_window() { local found; found=$(search "$@" | head -n 1); [ -n "$found" ] && echo "$found"; }
 
 "$build/gusharin" 2>"$work/stderr" &
 program_pid=$!
