@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -70,9 +71,14 @@ public:
 
     bool settled() const { return failure || file; }
 
-    void close()
+    // The program has stopped waiting. The request is not closed: the
+    // desktop may have taken the picture already and would then write its
+    // file without telling anyone. Its answer is heard whenever it comes,
+    // and the file it names, the screen's picture, is removed unread.
+    void abandon()
     {
-        m_bus.asyncCall(QDBusMessage::createMethodCall(PortalService, m_handle, RequestInterface, QStringLiteral("Close")));
+        setParent(QCoreApplication::instance());
+        m_abandoned = true;
     }
 
 private slots:
@@ -84,14 +90,14 @@ private slots:
         const uint response = arguments.value(0).toUInt();
         if (response == 1) {
             failure = QStringLiteral("the desktop refused or cancelled the screenshot");
-            return;
-        }
-        if (response != 0) {
+        } else if (response != 0) {
             failure = QStringLiteral("the desktop's screenshot service failed");
-            return;
+        } else {
+            const QUrl uri(qdbus_cast<QVariantMap>(arguments.value(1)).value(QStringLiteral("uri")).toString());
+            file = uri.isLocalFile() ? uri.toLocalFile() : QString();
         }
-        const QUrl uri(qdbus_cast<QVariantMap>(arguments.value(1)).value(QStringLiteral("uri")).toString());
-        file = uri.isLocalFile() ? uri.toLocalFile() : QString();
+        if (m_abandoned)
+            dropLateAnswer();
     }
 
 private:
@@ -113,11 +119,21 @@ private:
         default:
             failure = noPortal();
         }
+        if (m_abandoned)
+            dropLateAnswer();
+    }
+
+    void dropLateAnswer()
+    {
+        if (file && !file->isEmpty())
+            QFile::remove(*file);
+        deleteLater();
     }
 
     QDBusConnection m_bus;
     QString m_token;
     QString m_handle;
+    bool m_abandoned = false;
 };
 
 // The file's bytes; the file itself is gone as soon as they are read.
@@ -155,16 +171,16 @@ ScreenRead readScreenThroughPortal(const QRect& area, std::chrono::milliseconds 
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return { {}, noPortal() };
-    PortalRequest request(bus);
-    request.send();
-    runEventsUntil([&] { return request.settled(); }, QDeadlineTimer(patience));
-    if (!request.settled()) {
-        request.close();
+    auto request = std::make_unique<PortalRequest>(bus);
+    request->send();
+    runEventsUntil([&] { return request->settled(); }, QDeadlineTimer(patience));
+    if (!request->settled()) {
+        request.release()->abandon();
         return { {}, QStringLiteral("the desktop portal did not answer within %1 s").arg(seconds(patience)) };
     }
-    if (request.failure)
-        return { {}, *request.failure };
-    const QImage desktop = QImage::fromData(request.file->isEmpty() ? QByteArray() : takeFile(*request.file), "PNG");
+    if (request->failure)
+        return { {}, *request->failure };
+    const QImage desktop = QImage::fromData(request->file->isEmpty() ? QByteArray() : takeFile(*request->file), "PNG");
     QScreen* screen = QGuiApplication::primaryScreen();
     if (desktop.isNull() || !screen)
         return { {}, QStringLiteral("the screenshot file could not be read") };

@@ -66,6 +66,7 @@ public:
 
     int calls = 0;
     bool closed = false;
+    bool answered = false;
 
     // The picture the portal's file holds, the whole screen at `scale`.
     static QImage desktop(QSize logical, int scale)
@@ -100,10 +101,11 @@ public slots:
     }
 
 private:
+    // The picture is taken and written whatever became of the request,
+    // as a desktop that has begun does; a closed request is not answered.
     void answer(const QString& handle)
     {
-        if (closed)
-            return;
+        answered = true;
         QVariantMap results;
         if (!m_answer.file.isNull()) {
             const QString path = QDir(m_folder).filePath(QStringLiteral("Screenshot.png"));
@@ -112,6 +114,8 @@ private:
                 file.write(m_answer.file);
             results.insert(QStringLiteral("uri"), QUrl::fromLocalFile(path).toString());
         }
+        if (closed)
+            return;
         QDBusMessage response = QDBusMessage::createSignal(handle, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         response << static_cast<uint>(m_answer.response) << results;
         m_bus.send(response);

@@ -95,8 +95,9 @@ private slots:
                                  << "gusharin: the desktop could not be copied: the desktop refused or cancelled the screenshot.";
         QTest::newRow("failed") << FakePortal::Answer { 2, 0, false, {} } << true
                                 << "gusharin: the desktop could not be copied: the desktop's screenshot service failed.";
-        QTest::newRow("no answer") << FakePortal::Answer { -1, 0, false, {} } << true
-                                   << "gusharin: the desktop could not be copied: the desktop portal did not answer within 0.8 s.";
+        const QString noAnswer = "gusharin: the desktop could not be copied: the desktop portal did not answer within 0.8 s.";
+        QTest::newRow("no answer") << FakePortal::Answer { -1, 0, false, {} } << true << noAnswer;
+        QTest::newRow("the picture after the wait") << FakePortal::Answer { 0, 1500, false, picture } << true << noAnswer;
         QTest::newRow("not a PNG") << FakePortal::Answer { 0, 0, false, "GIF89a, or so it says" } << true << unreadable;
         QTest::newRow("an empty file") << FakePortal::Answer { 0, 0, false, "" } << true << unreadable;
         QTest::newRow("no file") << FakePortal::Answer { 0, 0, false, {} } << true << unreadable;
@@ -126,13 +127,15 @@ private slots:
         QCOMPARE(warnings, line.isEmpty() ? QStringList() : QStringList { line });
         QVERIFY(FrmDeskTop->isVisible());
         QVERIFY(play.palette->isVisible());
-        QCOMPARE(QDir(m_folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+        // Whenever the desktop answers, even after the program stopped
+        // waiting, the file it wrote is gone.
+        if (portal && answer.offersScreenshots && answer.response >= 0)
+            QTRY_VERIFY(portal->answered);
+        QTRY_COMPARE(QDir(m_folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
         if (line.isEmpty())
             COMPARE_PICTURE(play.picture().image(), desktopUnder(surfaceArea()));
         else
             QCOMPARE(Pixels::countOf(play.picture().image(), Before), play.picture().image().width() * play.picture().image().height());
-        if (portal && answer.response < 0)
-            QTRY_VERIFY(portal->closed);
     }
 
     // While the desktop answers events run: whatever comes meanwhile must
