@@ -81,7 +81,9 @@ check_recording() {
 
 tracer=()
 if strace -f -qq -o /dev/null true 2>/dev/null; then
-    tracer=(strace -f -qq -o "$work/trace" -e trace=%file,%network,memfd_create,shmget)
+    # A file for each thread: in a shared one, a call that another thread's
+    # call interrupts is split in two lines, and its result is not on the first.
+    tracer=(strace -f -ff -qq -o "$work/trace" -e trace=%file,%network,memfd_create,shmget)
     # LeakSanitizer cannot work under a tracer; the other suites look for leaks.
     export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 else
@@ -258,7 +260,7 @@ step "the end command ends the program with status 0 and leaves no window"
 # server's client settings and its local socket, the display's local socket,
 # and the C library's local name service.
 if [ ${#tracer[@]} -gt 0 ]; then
-    calls() { grep -E "^[0-9]+ +($1)\(" "$work/trace" | grep -vE '= -1 [A-Z]' | sed -E 's/^[0-9]+ +//'; }
+    calls() { cat "$work"/trace.* | grep -E "^($1)\(" | grep -vE '= -1 [A-Z]'; }
     written=$(calls 'open|openat|creat|mkdir|rename|link|symlink|mknod' |
         grep -E '^(creat|mkdir|rename|link|symlink|mknod)|O_WRONLY|O_RDWR|O_CREAT' |
         sed -E 's/^[a-z]+\((AT_FDCWD, )?"([^"]*)".*/\2/' | sort -u)
@@ -269,7 +271,8 @@ if [ ${#tracer[@]} -gt 0 ]; then
     echo "$connected" | sed '/^$/d; s/^/  connected: /'
     calls 'memfd_create|shmget' | sed -E 's/\(.*//' | sort | uniq -c | sed 's/^ */  shared memory: /'
     unexpected=$(echo "$written" | grep -vE "$allowed_files" | sed '/^$/d' || true)
-    [ -z "$unexpected" ] || fail "the program wrote: $unexpected"
+    [ -z "$unexpected" ] ||
+        fail "the program wrote: $unexpected; in the calls: $(calls '[a-z]+' | grep -F "\"$unexpected\"")"
     unexpected=$(echo "$connected" | grep -vE "$allowed_sockets" | sed '/^$/d' || true)
     [ -z "$unexpected" ] || fail "the program connected to: $unexpected"
     step "the program wrote no file that could hold the copy and connected only to local sockets"

@@ -9,6 +9,9 @@
 # the palette does not have, and the program has nothing to say.
 #
 #   window-managers.sh BUILD_FOLDER SOURCE_FOLDER [ROW...]
+#
+# With GUSHARIN_SHOTS=FOLDER, each row keeps there the palette and the width
+# dialog with their title bars, enlarged.
 set -euo pipefail
 build=$(realpath "$1")
 source=$(realpath "$2")
@@ -195,6 +198,17 @@ for copy in 1 2 3; do
 done
 step "after three copies the palette is still at $palette_x,$palette_y and above the surface"
 
+# With GUSHARIN_SHOTS naming a folder, a window with its frame is kept there,
+# enlarged four times, to be looked at.
+keep_shot() {
+    [ -n "${GUSHARIN_SHOTS:-}" ] || return 0
+    local x y w h
+    read -r x y w h < <(geometry "$(outermost "$2")")
+    import -window root "$work/shot.png"
+    convert "$work/shot.png" -crop "${w}x${h}+${x}+${y}" +repage -scale 400% "$GUSHARIN_SHOTS/$wm-$1.png"
+}
+keep_shot palette "$palette"
+
 # The frame, as the window manager says; none without one.
 frame_extents() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ','; }
 read -r left right top bottom < <(frame_extents "$palette") || true
@@ -271,6 +285,7 @@ centre_x=$(((dx - ${dl:-0} + dx + dw + ${dr:-0}) / 2)) centre_y=$(((dy - ${dt:-0
 [ "${centre_x#-}" -ge $((width / 2 - 1)) ] && [ "$centre_x" -le $((width / 2 + 1)) ] &&
     [ "$centre_y" -ge $((height / 2 - 1)) ] && [ "$centre_y" -le $((height / 2 + 1)) ] ||
     fail "the width dialog's frame is centred at $centre_x,$centre_y (client $dx,$dy ${dw}x$dh, frame $dl $dr $dt $db)"
+keep_shot width-dialog "$dialog"
 # The dialog keeps its close box, and nothing else.
 dialog_offered=$([[ $offered == *minimise* ]] && echo minimise,close || echo close)
 dialog_actions=$(actions_offered "$dialog")
