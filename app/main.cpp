@@ -99,11 +99,11 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "gusharin: the program takes no arguments; they are ignored.\n");
     if (const QString note = chooseWindowSystem(); !note.isEmpty())
         std::fprintf(stderr, "gusharin: %s.\n", qUtf8Printable(note));
-    FontConfigurationReader fontConfiguration;
+    std::jthread fontConfiguration = readFontConfiguration();
     int qtArgumentCount = 1;
     qtMessageHandler = qInstallMessageHandler(holdStartupMessages);
     QApplication application(qtArgumentCount, argv);
-    fontConfiguration.finish();
+    fontConfiguration.join();
     releaseStartupMessages();
     useUtf8Characters();
     if (const QString reason = unusableDisplayReason(); !reason.isEmpty()) {

@@ -22,18 +22,7 @@ bool japaneseFontInstalled()
 // Fontconfig keeps the configuration it reads first for the whole process,
 // and reading it from two threads at once is safe: the one that ends second
 // drops its own.
-FontConfigurationReader::FontConfigurationReader()
-    : m_reader([] { FcInit(); })
+std::jthread readFontConfiguration()
 {
-}
-
-FontConfigurationReader::~FontConfigurationReader()
-{
-    finish();
-}
-
-void FontConfigurationReader::finish()
-{
-    if (m_reader.joinable())
-        m_reader.join();
+    return std::jthread([] { FcInit(); });
 }

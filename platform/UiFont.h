@@ -16,16 +16,4 @@ bool japaneseFontInstalled();
 // of its own. Qt reads them when it first looks for a font, which takes
 // about half as long as Qt's own start; begun before the application object,
 // the reading is done while Qt connects to the display.
-class FontConfigurationReader {
-public:
-    FontConfigurationReader();
-    ~FontConfigurationReader();
-    FontConfigurationReader(const FontConfigurationReader&) = delete;
-    FontConfigurationReader& operator=(const FontConfigurationReader&) = delete;
-
-    // Waits until the reading is done.
-    void finish();
-
-private:
-    std::thread m_reader;
-};
+std::jthread readFontConfiguration();

@@ -201,23 +201,19 @@ pick_from_menu() {
     for _ in $(seq "$downs"); do xdotool key Down; done
     xdotool key Return
 }
-dialog_goes() {
-    for _ in $(seq 100); do [ -z "$(search_windows --onlyvisible --name "$1")" ] && return 0; sleep 0.02; done
-    fail "the dialog $1 stayed open"
-}
 
 # Qt's colour dialog speaks Japanese like the palette, here in the C locale.
 pick_from_menu 8 8 1
 wait_for_window --onlyvisible --name '^色を選択$' >/dev/null
 xdotool key Escape
-dialog_goes '^色を選択$'
+wait_until no_window --onlyvisible --name '^色を選択$' || fail "the colour dialog stayed open"
 step "the crayon's menu opens the colour dialog, in Japanese, and Escape closes it"
 
 pick_from_menu 8 8 2
 dialog=$(wait_for_window --onlyvisible --name '^ぺんのふとさ$')
 # The keys reach whatever has the focus: OK first, then キャンセル, then the slider.
 xdotool windowactivate --sync "$dialog" key Tab Tab End Return
-dialog_goes '^ぺんのふとさ$'
+wait_until no_window --onlyvisible --name '^ぺんのふとさ$' || fail "the width dialog stayed open"
 press_button 8 8
 xdotool mousemove 200 950 mousedown 1 mousemove 300 950 mousemove 400 950 mouseup 1
 sleep 0.5
@@ -230,7 +226,7 @@ step "the crayon's menu opens the width dialog; the widest crayon then draws $wi
 pick_from_menu 72 8 1
 wait_for_window --onlyvisible --name '^色を選択$' >/dev/null
 xdotool key Escape
-dialog_goes '^色を選択$'
+wait_until no_window --onlyvisible --name '^色を選択$' || fail "the colour dialog stayed open"
 step "the gas's menu opens the colour dialog, and Escape closes it"
 
 # --- a fresh copy wipes out all the damage

@@ -180,7 +180,7 @@ above() {
 program_pid=$!
 pids+=("$program_pid")
 palette=$(wait_until find_window --onlyvisible --name '^ぐしゃりん！Ver1.21$') || fail "the palette did not appear"
-wait_until sh -c "xwininfo -id $palette | grep -q 'Map State: IsViewable'" || fail "the palette was not shown"
+wait_until mapped "$palette" || fail "the palette was not shown"
 sleep 0.3
 read -r palette_x palette_y palette_width palette_height < <(geometry "$palette")
 step "the palette is at $palette_x,$palette_y"
@@ -190,8 +190,8 @@ palette_at() { [ "$(geometry "$palette" | cut -d' ' -f1-2)" = "$palette_x $palet
 # --- three copies: the palette comes back where it was, above the surface
 for copy in 1 2 3; do
     press 144 8
-    wait_until sh -c "! xwininfo -id $palette | grep -q IsViewable" || fail "copy $copy: the palette stayed on the screen"
-    wait_until sh -c "xwininfo -id $palette | grep -q IsViewable" || fail "copy $copy: the palette did not come back"
+    wait_until hidden "$palette" || fail "copy $copy: the palette stayed on the screen"
+    wait_until mapped "$palette" || fail "copy $copy: the palette did not come back"
     surface=$(wait_until find_window --onlyvisible --name '^FrmDeskTop$') || fail "copy $copy: no surface"
     wait_until palette_at || fail "copy $copy: the palette moved from $palette_x,$palette_y to $(geometry "$palette")"
     wait_until above "$palette" "$surface" || fail "copy $copy: the surface lies over the palette"
@@ -269,7 +269,7 @@ motif=$(xprop -id "$palette" _MOTIF_WM_HINTS | sed 's/.*= //')
 # found again.
 xdotool windowminimize "$palette"
 sleep 0.2
-wait_until sh -c "xwininfo -id $palette | grep -q IsViewable" || fail "the palette stayed minimised"
+wait_until mapped "$palette" || fail "the palette stayed minimised"
 wait_until palette_at || fail "the palette came back from minimising at $(geometry "$palette")"
 step "a minimised palette comes back where it was"
 
@@ -295,10 +295,10 @@ dialog_actions=$(actions_offered "$dialog")
     fail "the width dialog asks for boxes: $(xprop -id "$dialog" _MOTIF_WM_HINTS)"
 xdotool windowminimize "$dialog"
 sleep 0.2
-wait_until sh -c "xwininfo -id $dialog | grep -q IsViewable" || fail "the width dialog stayed minimised"
+wait_until mapped "$dialog" || fail "the width dialog stayed minimised"
 xdotool windowactivate "$dialog" 2>/dev/null || true
 xdotool key Escape
-wait_until sh -c "[ -z \"\$(xdotool search --onlyvisible --name '^ぺんのふとさ$' 2>/dev/null)\" ]" || fail "the width dialog stayed"
+wait_until no_window --onlyvisible --name '^ぺんのふとさ$' || fail "the width dialog stayed"
 step "the width dialog's frame is centred on the screen at $centre_x,$centre_y"
 
 # --- the end

@@ -41,6 +41,9 @@ geometry() {
         /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
 }
 mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+hidden() { ! mapped "$1"; }
+# True while the search finds no window.
+no_window() { [ -z "$(search_windows "$@")" ]; }
 # The first window that the search finds, once there is one.
 wait_for_window() {
     wait_until find_window "$@" || fail "no window appeared for: xdotool search $*"
