@@ -54,10 +54,13 @@ void releaseStartupMessages()
 // Qt takes all text as UTF-8 but writes the legacy window title (WM_NAME)
 // through the C library's character set, so in a locale that is not UTF-8
 // (the C locale of a fresh system) other programs read the title as
-// mojibake. Characters are handled as UTF-8 then, the user's language and
-// formats stay as they are.
+// mojibake; Qt 6.8 and later switch the characters to UTF-8 themselves, in
+// four lines at every start. So the environment that Qt's locale comes from
+// is made to say UTF-8 for the characters before Qt reads it; the user's
+// language and formats stay as they are.
 void useUtf8Characters()
 {
+    std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
         return;
     QByteArray language = std::setlocale(LC_CTYPE, nullptr);
@@ -65,8 +68,19 @@ void useUtf8Characters()
         if (const qsizetype at = language.indexOf(separator); at >= 0)
             language.truncate(at);
     }
-    if (!std::setlocale(LC_CTYPE, (language + ".UTF-8").constData()))
-        std::setlocale(LC_CTYPE, "C.UTF-8");
+    const char* characters = std::setlocale(LC_CTYPE, (language + ".UTF-8").constData());
+    if (!characters)
+        characters = std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (!characters)
+        return;
+    // LC_ALL would override LC_CTYPE: its value goes to each other category.
+    if (const QByteArray all = qgetenv("LC_ALL"); !all.isEmpty()) {
+        for (const char* category : { "LC_COLLATE", "LC_MESSAGES", "LC_MONETARY", "LC_NUMERIC", "LC_TIME", "LC_PAPER",
+                 "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION" })
+            qputenv(category, all);
+        qunsetenv("LC_ALL");
+    }
+    qputenv("LC_CTYPE", characters);
 }
 
 // Qt's own dialogs (the colour dialog) speak Japanese like the palette,
@@ -99,13 +113,13 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "gusharin: the program takes no arguments; they are ignored.\n");
     if (const QString note = chooseWindowSystem(); !note.isEmpty())
         std::fprintf(stderr, "gusharin: %s.\n", qUtf8Printable(note));
+    useUtf8Characters();
     std::jthread fontConfiguration = readFontConfiguration();
     int qtArgumentCount = 1;
     qtMessageHandler = qInstallMessageHandler(holdStartupMessages);
     QApplication application(qtArgumentCount, argv);
     fontConfiguration.join();
     releaseStartupMessages();
-    useUtf8Characters();
     if (const QString reason = unusableDisplayReason(); !reason.isEmpty()) {
         std::fprintf(stderr, "gusharin: %s\n", qUtf8Printable(reason));
         return EXIT_FAILURE;

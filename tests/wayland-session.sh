@@ -21,9 +21,15 @@ while [ $# -gt 0 ]; do
     esac
 done
 
+# The session is handed this folder and the command's, wherever the checkout
+# is: nobody may not reach them there.
 if [ "${GUSHARIN_INSIDE_SESSION:-}" != 1 ]; then
-    exec "$(dirname "$0")/private-session.sh" -- env GUSHARIN_INSIDE_SESSION=1 SESSION_SIZE="$size" \
-        GUSHARIN_TEST_SHOTS="${GUSHARIN_TEST_SHOTS:-}" "$(realpath "$0")" "$@"
+    command=$(realpath "$1")
+    shift
+    exec "$(dirname "$0")/private-session.sh" --hand "$(dirname "$(realpath "$0")")" scripts \
+        --hand "$(dirname "$command")" command -- env GUSHARIN_INSIDE_SESSION=1 SESSION_SIZE="$size" \
+        GUSHARIN_TEST_SHOTS="${GUSHARIN_TEST_SHOTS:-}" /tmp/session/handed/scripts/wayland-session.sh \
+        "/tmp/session/handed/command/$(basename "$command")" "$@"
 fi
 
 # --- inside the namespaces, as nobody, on the private session bus

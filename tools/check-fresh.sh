@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Runs the project's CI on a clean Debian 12, as CI runs it on a new machine:
-# a fresh debootstrap system, the committed main cloned into it with the
-# shared folder beside it, and .ci/run started there as root with an empty
+# Runs the project's CI on a clean Debian, as CI runs it on a new machine: a
+# fresh debootstrap system, the committed main cloned into it with the shared
+# folder beside it, and .ci/run started there as root with an empty
 # environment, CI=true and no standard input. Whatever the tests need must be
 # installed by the project's own scripts.
 #
-#   tools/check-fresh.sh [--cache FOLDER] [--keep-log FILE]
+#   tools/check-fresh.sh [bookworm | trixie | forky | --all] [--home] [--cache FOLDER] [--keep-log FILE]
 #
-# --cache     where the clean system and apt's downloads are kept between
+# The release: Debian 12 (bookworm, as CI has it) unless told otherwise;
+# trixie is Debian 13, forky the testing release; --all runs bookworm, then
+# trixie, and fails if either does.
+# --home      the clone goes into root's home (/root/ci/main), which only root
+#             may enter, instead of /ci/main
+# --cache     where the clean systems and apt's downloads are kept between
 #             runs (default /var/tmp/gusharin-check-fresh)
 # --keep-log  where the run's output is written besides the terminal
-#             (default CACHE/last-run.log)
+#             (default CACHE/last-run-RELEASE.log)
 #
 # Needs root for debootstrap, mount and chroot (through sudo otherwise) and
 # Debian's archive. Not part of CI itself.
@@ -18,22 +23,44 @@ set -euo pipefail
 self=$(realpath "$0")
 source=$(realpath "$(dirname "$self")/..")
 shared=$(realpath -m "$source/../shared")
+usage="usage: tools/check-fresh.sh [bookworm | trixie | forky | --all] [--home] [--cache FOLDER] [--keep-log FILE]"
 cache=/var/tmp/gusharin-check-fresh
 log=""
+release=bookworm
+all=0
+home=0
 while [ $# -gt 0 ]; do
     case "$1" in
+        bookworm | trixie | forky) release=$1; shift ;;
+        --all) all=1; shift ;;
+        --home) home=1; shift ;;
         --cache) cache=$(realpath -m "$2"); shift 2 ;;
         --keep-log) log=$(realpath -m "$2"); shift 2 ;;
-        *) echo "usage: tools/check-fresh.sh [--cache FOLDER] [--keep-log FILE]" >&2; exit 2 ;;
+        *) echo "$usage" >&2; exit 2 ;;
     esac
 done
-log=${log:-$cache/last-run.log}
-say() { echo "check-fresh: $*"; }
+options=(--cache "$cache")
+[ "$home" -eq 0 ] || options+=(--home)
 
 if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null || { echo "check-fresh: needs root (or sudo) for debootstrap, mount and chroot" >&2; exit 1; }
-    exec sudo bash "$self" --cache "$cache" --keep-log "$log"
+    [ -z "$log" ] || options+=(--keep-log "$log")
+    [ "$all" -eq 0 ] || exec sudo bash "$self" --all "${options[@]}"
+    exec sudo bash "$self" "$release" "${options[@]}"
 fi
+
+if [ "$all" -eq 1 ]; then
+    failed=()
+    for release in bookworm trixie; do
+        bash "$self" "$release" "${options[@]}" || failed+=("$release")
+    done
+    [ ${#failed[@]} -eq 0 ] || { echo "check-fresh: FAILED on ${failed[*]}"; exit 1; }
+    echo "check-fresh: PASSED on bookworm and trixie"
+    exit 0
+fi
+
+log=${log:-$cache/last-run-$release.log}
+say() { echo "check-fresh: $*"; }
 [ -d "$shared" ] || { echo "check-fresh: $shared is missing; CI lays it beside the project" >&2; exit 1; }
 commit=$(git -C "$source" rev-parse --verify main)
 start=$(date +%s)
@@ -41,19 +68,21 @@ start=$(date +%s)
 # shellcheck source=tools/debian-root.sh
 . "$source/tools/debian-root.sh"
 trap debian_root_cleanup EXIT
-debian_root_make "$cache" | sed 's/^/check-fresh: /'
-debian_root_copy "$cache"
+debian_root_make "$cache" "$release" | sed 's/^/check-fresh: /'
+debian_root_copy "$cache" "$release"
 
-mkdir -p "$debian_root/ci"
-git clone --quiet --branch main --single-branch "file://$source" "$debian_root/ci/main"
-cp -a "$shared" "$debian_root/ci/shared"
-chmod -R a-w "$debian_root/ci/shared"
-say "main at ${commit:0:12} in a clean Debian 12 at $debian_root"
+folder=/ci
+[ "$home" -eq 0 ] || folder=/root/ci
+mkdir -p "$debian_root$folder"
+git clone --quiet --branch main --single-branch "file://$source" "$debian_root$folder/main"
+cp -a "$shared" "$debian_root$folder/shared"
+chmod -R a-w "$debian_root$folder/shared"
+say "main at ${commit:0:12} in $folder/main of a clean $(debian_root_name "$release") at $debian_root"
 
 mkdir -p "$(dirname "$log")"
 set +e
 chroot "$debian_root" /usr/bin/env -i CI=true HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    /bin/bash -c 'cd /ci/main && exec bash .ci/run' </dev/null 2>&1 | tee "$log"
+    /bin/bash -c "cd $folder/main && exec bash .ci/run" </dev/null 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 set -e
 
@@ -63,9 +92,7 @@ if [ -n "$leftovers" ]; then
     say "left behind in /tmp: $leftovers"
     [ "$status" -ne 0 ] || status=1
 fi
-if [ "$status" -eq 0 ]; then
-    say "PASSED in $(($(date +%s) - start)) s (main at ${commit:0:12}; the output is in $log)"
-else
-    say "FAILED in $(($(date +%s) - start)) s (main at ${commit:0:12}; the output is in $log)"
-fi
+verdict=PASSED
+[ "$status" -eq 0 ] || verdict=FAILED
+say "$verdict on $release in $(($(date +%s) - start)) s (main at ${commit:0:12} in $folder; the output is in $log)"
 exit "$status"

@@ -1,44 +1,90 @@
 #!/usr/bin/env bash
 # Installs what building gusharin needs (and, with --tests, what its tests
 # need; with --fuzz, what the fuzz target needs; with --headless, what a
-# virtual desktop to run it on needs) from Debian's archive, then configures
-# and builds one preset.
+# virtual desktop to run it on needs) from the archive of the Debian release
+# it runs on, then configures and builds one preset.
 #
 #   tools/setup.sh PRESET [--tests | --fuzz | --headless]
+#
+# Versioned names (the fuzzer's runtime) follow the clang that the release's
+# own clang package depends on, so that one list serves every release. A
+# package the release lacks is named in one line, with what needs it, and the
+# rest is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 preset=${1:?usage: tools/setup.sh PRESET [--tests | --fuzz | --headless]}
-packages=(g++ cmake ninja-build qt6-base-dev libpulse-dev libx11-dev libxcb1-dev libxtst-dev libfontconfig-dev fonts-ipafont-gothic qt6-translations-l10n)
-fuzzing=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
-if [ "${2:-}" = "--tests" ]; then
-    packages+=(desktop-file-utils libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick
-        xfwm4 xfce4-panel fluxbox metacity dbus-daemon
-        sway swaybg xwayland grim xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk libglib2.0-bin
-        pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber sox strace appstream lintian dpkg-dev file binutils "${fuzzing[@]}")
-elif [ "${2:-}" = "--fuzz" ]; then
-    packages+=("${fuzzing[@]}")
-elif [ "${2:-}" = "--headless" ]; then
-    packages+=(xvfb xauth openbox xdotool x11-utils)
-fi
+say() { echo "gusharin: $*" >&2; }
 
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        if ! command -v sudo >/dev/null; then
-            echo "gusharin: these packages are missing; install them as root, then run this again:" >&2
-            echo "    apt-get install --no-install-recommends ${missing[*]}" >&2
-            exit 1
-        fi
-        sudo=(sudo)
-    fi
-    echo "gusharin: installing ${missing[*]}" >&2
+# Each group: what needs it, then its packages. LLVM stands for the version
+# of the release's clang.
+groups=("the build|g++ cmake ninja-build qt6-base-dev libpulse-dev libx11-dev libxcb1-dev libxtst-dev libfontconfig-dev fonts-ipafont-gothic qt6-translations-l10n")
+fuzzing="the fuzz run|clang libfuzzer-LLVM-dev libclang-rt-LLVM-dev"
+case "${2:-}" in
+    --tests) groups+=(
+        "the X11 suites|desktop-file-utils libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick"
+        "the window-manager table|xfwm4 xfce4-panel fluxbox metacity dbus-daemon"
+        "the Wayland suite|sway swaybg xwayland grim xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk libglib2.0-bin"
+        "the sound suites|pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber sox"
+        "the end-to-end and package checks|strace appstream lintian dpkg-dev file binutils"
+        "$fuzzing") ;;
+    --fuzz) groups+=("$fuzzing") ;;
+    --headless) groups+=("a virtual desktop|xvfb xauth openbox xdotool x11-utils") ;;
+esac
+
+sudo=()
+if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null; then sudo=(sudo); fi
+apt_updated=""
+apt_update() {
+    [ -z "$apt_updated" ] || return 0
+    # Without root, what apt already knows has to do.
+    [ "$(id -u)" -eq 0 ] || [ ${#sudo[@]} -gt 0 ] || return 0
     "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_updated=1
+}
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+# The major version of the clang that the release's clang package stands for.
+llvm_version() {
+    local depends
+    depends=$(dpkg-query -W -f='${Depends}' clang 2>/dev/null) ||
+        { apt_update && depends=$(apt-cache show --no-all-versions clang 2>/dev/null | sed -n 's/^Depends: //p'); }
+    grep -o 'clang-[0-9]\+' <<<"$depends" | head -n 1 | cut -d- -f2
+}
+
+missing=() needed_by=()
+for group in "${groups[@]}"; do
+    what=${group%%|*}
+    list=${group#*|}
+    if [[ $list == *LLVM* ]]; then
+        llvm=$(llvm_version)
+        [ -n "$llvm" ] || { say "the archive has no clang package; $what is left out"; continue; }
+        list=${list//LLVM/$llvm}
+    fi
+    for package in $list; do
+        installed "$package" || { missing+=("$package"); needed_by+=("$what"); }
+    done
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    if [ "$(id -u)" -ne 0 ] && [ ${#sudo[@]} -eq 0 ]; then
+        say "these packages are missing; install them as root, then run this again:"
+        echo "    apt-get install --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
+    apt_update
+    available=()
+    for i in "${!missing[@]}"; do
+        candidate=$(apt-cache policy "${missing[i]}" 2>/dev/null | sed -n 's/^ *Candidate: //p')
+        if [ -n "$candidate" ] && [ "$candidate" != "(none)" ]; then
+            available+=("${missing[i]}")
+        else
+            say "this release's archive has no package ${missing[i]}, which ${needed_by[i]} needs; installing the rest"
+        fi
+    done
+    if [ ${#available[@]} -gt 0 ]; then
+        say "installing ${available[*]}"
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${available[@]}"
+    fi
 fi
 
 cmake --preset "$preset" >/dev/null
