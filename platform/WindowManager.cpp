@@ -21,6 +21,23 @@ xcb_connection_t* xConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// The window's X id, its window made first if need be. A widget asked for
+// its winId() is marked native, and Qt then makes every child of its parent
+// widget native too: the palette's buttons became X windows of their own
+// once the width dialog, which the palette owns, had been asked. A window
+// made outright is not marked.
+xcb_window_t xWindow(const QWidget* window)
+{
+    // QWidget::create() is for subclasses to call; its pointer, taken
+    // through one, is QWidget's own and calls it on any widget.
+    struct Maker : QWidget {
+        using QWidget::create;
+    };
+    if (!window->testAttribute(Qt::WA_WState_Created))
+        (const_cast<QWidget*>(window)->*&Maker::create)(0, true, true);
+    return static_cast<xcb_window_t>(window->internalWinId());
+}
+
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
     const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
@@ -59,7 +76,7 @@ void WindowManager::titleBarOnly(QWidget* window, bool closable)
     xcb_connection_t* connection = xConnection();
     if (!connection)
         return;
-    const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+    const xcb_window_t id = xWindow(window);
     const xcb_atom_t motifHints = atom(connection, "_MOTIF_WM_HINTS");
     // Each box named by what it is: some window managers ignore the bit
     // that would mean "all but these".
@@ -79,7 +96,7 @@ QPoint WindowManager::clientPosition(const QWidget* window)
     xcb_connection_t* connection = xConnection();
     if (!connection)
         return window->pos();
-    const auto id = static_cast<xcb_window_t>(window->winId());
+    const auto id = xWindow(window);
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
     if (!geometry)
         return window->pos();
@@ -98,7 +115,7 @@ QMargins WindowManager::frameExtents(const QWidget* window)
         return {};
     const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
     const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0,
-        static_cast<xcb_window_t>(window->winId()), extents, XCB_ATOM_CARDINAL, 0, 4);
+        xWindow(window), extents, XCB_ATOM_CARDINAL, 0, 4);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
     QMargins frame;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
@@ -120,7 +137,7 @@ void WindowManager::skipTaskbarAndPager(QWidget* window)
     xcb_connection_t* connection = xConnection();
     if (!connection)
         return;
-    const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+    const xcb_window_t id = xWindow(window);
     const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
     // Added to whatever the state holds; Qt adds its own to these when it
     // maps the window.

@@ -286,6 +286,11 @@ centre_x=$(((dx - ${dl:-0} + dx + dw + ${dr:-0}) / 2)) centre_y=$(((dy - ${dt:-0
     [ "$centre_y" -ge $((height / 2 - 1)) ] && [ "$centre_y" -le $((height / 2 + 1)) ] ||
     fail "the width dialog's frame is centred at $centre_x,$centre_y (client $dx,$dy ${dw}x$dh, frame $dl $dr $dt $db)"
 keep_shot width-dialog "$dialog"
+# The program maps its windows and nothing else: a child widget that Qt has
+# made a native window of its own shows here, mapped over its window.
+strays() { search_windows --onlyvisible --pid "$program_pid" | grep -vx -e "$palette" -e "$surface" "$@" | paste -sd ' '; }
+left=$(strays -e "$dialog") || true
+[ -z "$left" ] || fail "with the width dialog open, the program maps windows of its own besides the palette, the surface and the dialog: $left"
 # The dialog keeps its close box, and nothing else.
 dialog_offered=$([[ $offered == *minimise* ]] && echo minimise,close || echo close)
 dialog_actions=$(actions_offered "$dialog")
@@ -299,7 +304,9 @@ wait_until mapped "$dialog" || fail "the width dialog stayed minimised"
 xdotool windowactivate "$dialog" 2>/dev/null || true
 xdotool key Escape
 wait_until no_window --onlyvisible --name '^ぺんのふとさ$' || fail "the width dialog stayed"
-step "the width dialog's frame is centred on the screen at $centre_x,$centre_y"
+left=$(strays) || true
+[ -z "$left" ] || fail "after the width dialog, the program maps windows of its own besides the palette and the surface: $left"
+step "the width dialog's frame is centred on the screen at $centre_x,$centre_y; the program maps no other window"
 
 # --- the end
 press 144 32
