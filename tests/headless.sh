@@ -77,7 +77,10 @@ start_pipewire_null_sink() {
     pactl load-module module-null-sink sink_name=null >/dev/null 2>&1 && pactl set-default-sink null
 }
 
-# How many pixels differ between two pictures of the same size.
+# How many pixels differ between two pictures of the same size. Both are
+# compared as colour: ImageMagick 7 compares a picture saved as grey (a crop
+# of plain white, say) with another by its first channel alone, so that red
+# on white counted as no difference.
 pixels_differing() {
-    { compare -metric AE "$1" "$2" null: 2>&1 || true; } | awk '{ printf "%d\n", $1 }'
+    { compare -metric AE -colorspace sRGB "$1" "$2" null: 2>&1 || true; } | awk '{ printf "%d\n", $1 }'
 }
