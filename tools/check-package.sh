@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Builds the Debian package (Release), installs it on a clean Debian 12 made
-# with debootstrap, as a user would with dpkg and apt, and starts the
-# installed program there on a headless X server with a sound server whose
-# only output is a null sink. It checks that the package's dependencies are
-# enough, that the palette appears, that a desktop copy covers the screen with
-# the copy, and that the sounds are found and heard.
+# Builds the Debian package (Release) in a clean Debian of a release, installs
+# it on another clean system of that release made with debootstrap, as a user
+# would with dpkg and apt, and starts the installed program there on a
+# headless X server with a sound server whose only output is a null sink. It
+# checks that the package's dependencies are enough, that the palette
+# appears, that a desktop copy covers the screen with the copy, and that the
+# sounds are found and heard.
 #
-#   tools/check-package.sh [--build FOLDER] [--cache FOLDER]
+#   tools/check-package.sh [bookworm | trixie | --all] [--cache FOLDER]
 #
-# --build  build and pack in FOLDER with the release preset, instead of with
-#          the presets (build/release); its packages must be installed already
-# --cache  where the clean system and the downloaded packages are kept between
-#          runs (default /var/tmp/gusharin-check-package); the clean system is
-#          made anew when it is older than 30 days
+# The release: Debian 12 (bookworm) unless told otherwise; trixie is Debian
+# 13; --all checks both.
+# --cache  where the clean systems and the downloaded packages are kept
+#          between runs (default /var/tmp/gusharin-check-package); a clean
+#          system is made anew when it is older than 30 days
 #
 # Needs root for debootstrap, mount and chroot (through sudo otherwise) and
 # the network to reach Debian's archive.
@@ -183,49 +184,63 @@ if [ "${1:-}" = --inside-chroot ]; then
 fi
 
 # ---------------------------------------------------------------------------
-# On the host: build the package, then make the system and go in.
+# On the host: build the package in one clean system, then install it in
+# another.
 self=$(realpath "$0")
-cd "$(dirname "$self")/.."
-source=$PWD
-build=""
+source=$(realpath "$(dirname "$self")/..")
+usage="usage: tools/check-package.sh [bookworm | trixie | --all] [--cache FOLDER]"
 cache=/var/tmp/gusharin-check-package
+release=bookworm
+all=0
 while [ $# -gt 0 ]; do
     case "$1" in
-        --build) build=$(realpath -m "$2"); shift 2 ;;
+        bookworm | trixie) release=$1; shift ;;
+        --all) all=1; shift ;;
         --cache) cache=$(realpath -m "$2"); shift 2 ;;
-        # The package already made: how the script calls itself through sudo.
-        --deb) deb=$(realpath "$2"); shift 2 ;;
-        *) echo "usage: tools/check-package.sh [--build FOLDER] [--cache FOLDER]" >&2; exit 2 ;;
+        *) echo "$usage" >&2; exit 2 ;;
     esac
 done
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "check-package: needs root (or sudo) for debootstrap, mount and chroot" >&2; exit 1; }
+    [ "$all" -eq 0 ] || exec sudo bash "$self" --all --cache "$cache"
+    exec sudo bash "$self" "$release" --cache "$cache"
+fi
+if [ "$all" -eq 1 ]; then
+    failed=()
+    for release in bookworm trixie; do
+        bash "$self" "$release" --cache "$cache" || failed+=("$release")
+    done
+    [ ${#failed[@]} -eq 0 ] || { echo "check-package: FAILED on ${failed[*]}"; exit 1; }
+    echo "check-package: PASSED on bookworm and trixie"
+    exit 0
+fi
 say() { echo "check-package: $*"; }
 start=$(date +%s)
-
-if [ -z "${deb:-}" ]; then
-    if [ -z "$build" ]; then
-        tools/setup.sh release
-        cpack --preset deb >/dev/null
-        build=$source/build/release
-    else
-        cmake --preset release -B "$build" >/dev/null
-        cmake --build "$build"
-        (cd "$build" && cpack -G DEB >/dev/null)
-    fi
-    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-    deb=$build/gusharin_$version-1_$(dpkg --print-architecture).deb
-fi
-[ -f "$deb" ] || { echo "check-package: $deb was not made" >&2; exit 1; }
-say "the package: $deb"
-
-if [ "$(id -u)" -ne 0 ]; then
-    exec sudo bash "$self" --deb "$deb" --cache "$cache"
-fi
 
 # shellcheck source=tools/debian-root.sh
 . "$source/tools/debian-root.sh"
 trap debian_root_cleanup EXIT
-debian_root_make "$cache" | sed 's/^/check-package: /'
-debian_root_copy "$cache"
+name=$(debian_root_name "$release")
+debian_root_make "$cache" "$release" | sed 's/^/check-package: /'
+
+# The build, from the working tree as it is, in a system of the release.
+debian_root_copy "$cache" "$release"
+mkdir "$debian_root/build"
+tar -C "$source" --exclude=./build --exclude=./.git -c . | tar -C "$debian_root/build" -x
+say "building the package in a clean $name"
+chroot "$debian_root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c \
+    'cd /build && tools/setup.sh release >/tmp/build.log 2>&1 && cpack --preset deb >>/tmp/build.log 2>&1' </dev/null ||
+    { tail -n 40 "$debian_root/tmp/build.log" >&2; say "FAILED: the package was not built"; exit 1; }
+deb=$(find "$debian_root/build/build/release" -maxdepth 1 -name 'gusharin_*.deb' | head -n 1)
+[ -n "$deb" ] || { say "FAILED: cpack made no package"; exit 1; }
+packages=$(mktemp -d)
+trap 'debian_root_cleanup; rm -rf "$packages"' EXIT
+cp "$deb" "$packages/"
+deb=$packages/$(basename "$deb")
+debian_root_cleanup
+say "the package: $(basename "$deb")"
+
+debian_root_copy "$cache" "$release"
 root=$debian_root
 cp "$deb" "$root/tmp/"
 cp "$self" "$root/tmp/check-package.sh"
@@ -233,9 +248,7 @@ cp "$source/tests/headless.sh" "$root/tmp/headless.sh"
 
 status=0
 chroot "$root" /bin/bash /tmp/check-package.sh --inside-chroot "/tmp/$(basename "$deb")" || status=$?
-if [ "$status" -eq 0 ]; then
-    say "PASSED in $(($(date +%s) - start)) s"
-else
-    say "FAILED in $(($(date +%s) - start)) s"
-fi
+verdict=PASSED
+[ "$status" -eq 0 ] || verdict=FAILED
+say "$verdict on $release in $(($(date +%s) - start)) s"
 exit "$status"
