@@ -100,8 +100,39 @@ void TFrmDeskTop::followScreen(QScreen* screen)
 void TFrmDeskTop::fitWorkArea()
 {
     const QRect workArea = primaryWorkArea();
-    if (!workArea.isEmpty())
-        setGeometry(workArea);
+    if (workArea.isEmpty())
+        return;
+    // Of a fixed size, which a tiling window manager (sway) takes for a
+    // window that floats where it is put, instead of one to tile.
+    m_askedPlace = workArea;
+    setFixedSize(workArea.size());
+    move(workArea.topLeft());
+}
+
+void TFrmDeskTop::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    tellIfPlacedElsewhere();
+}
+
+void TFrmDeskTop::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    tellIfPlacedElsewhere();
+}
+
+// A window manager may place a window where it likes. The next copy is read
+// under the surface where it is, but what lies beyond it stays uncovered.
+void TFrmDeskTop::tellIfPlacedElsewhere()
+{
+    if (!isVisible() || m_placeTold || geometry() == m_askedPlace)
+        return;
+    m_placeTold = true;
+    const QRect placed = geometry();
+    qWarning("gusharin: the window manager put the picture at %d,%d, %d x %d, not over the work area at %d,%d, %d x %d; "
+             "the copy may not line up with the desktop.",
+        placed.x(), placed.y(), placed.width(), placed.height(), m_askedPlace.x(), m_askedPlace.y(),
+        m_askedPlace.width(), m_askedPlace.height());
 }
 
 void TFrmDeskTop::CopyDesktop()

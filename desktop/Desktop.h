@@ -75,16 +75,23 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FormCreate();
     void followScreen(QScreen* screen);
     void fitWorkArea();
+    void tellIfPlacedElsewhere();
 
     static ScreenReader s_readScreen;
     static std::chrono::milliseconds s_settleTime;
     QMetaObject::Connection m_workAreaWatch;
     bool m_released = false;
     bool m_copying = false;
+    // Where the surface was asked to be, and whether the user has been told
+    // that the window manager put it elsewhere.
+    QRect m_askedPlace;
+    bool m_placeTold = false;
     int m_operationsLettingEventsRun = 0;
 };

@@ -146,6 +146,27 @@ private slots:
         }
     }
 
+    // A window manager that puts the surface elsewhere is named once, not at
+    // every move.
+    void aSurfacePutElsewhereIsSaidOnce()
+    {
+        copyDesktop();
+        QTRY_COMPARE(serverGeometry(FrmDeskTop->winId()), workArea());
+        static QStringList said;
+        said.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            said << message;
+        });
+        const QString surface = QString::number(FrmDeskTop->winId());
+        for (const QPoint place : { QPoint(100, 130), QPoint(200, 230) }) {
+            xdotool({ "windowmove", surface, QString::number(place.x()), QString::number(place.y()) });
+            QTRY_COMPARE(FrmDeskTop->pos(), place);
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(said, QStringList("gusharin: the window manager put the picture at 100,130, 1920 x 1050, not over the "
+                                   "work area at 0,30, 1920 x 1050; the copy may not line up with the desktop."));
+    }
+
     void paletteStaysOnTopWithoutCloseMinimiseOrMaximise()
     {
         const QString wid = QString::number(palette->winId());

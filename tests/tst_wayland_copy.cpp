@@ -9,10 +9,14 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScreen>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 // Runs on a headless sway desktop (wayland-session.sh) with the windows on
@@ -46,6 +50,35 @@ QStringList filesBelow(const QString& folder)
 QStringList filesAnywhere()
 {
     return filesBelow(QDir::tempPath()) + filesBelow(QDir::homePath());
+}
+
+QRect rectangle(const QJsonValue& value)
+{
+    const QJsonObject rect = value.toObject();
+    return QRect(rect.value(QStringLiteral("x")).toInt(), rect.value(QStringLiteral("y")).toInt(),
+        rect.value(QStringLiteral("width")).toInt(), rect.value(QStringLiteral("height")).toInt());
+}
+
+// The X window's place with the frame that sway draws around it, as sway
+// tells it: its borders, and its title bar above them; the client area alone
+// where sway has no node for it.
+QRect framed(WId window)
+{
+    std::function<QRect(const QJsonObject&)> find = [&](const QJsonObject& node) -> QRect {
+        if (node.value(QStringLiteral("window")).toInteger() == qint64(window)) {
+            const QRect bordered = rectangle(node.value(QStringLiteral("rect")));
+            const int title = rectangle(node.value(QStringLiteral("deco_rect"))).height();
+            return bordered.adjusted(0, -title, 0, 0);
+        }
+        for (const char* children : { "nodes", "floating_nodes" })
+            for (const QJsonValue child : node.value(QLatin1String(children)).toArray())
+                if (const QRect found = find(child.toObject()); !found.isNull())
+                    return found;
+        return {};
+    };
+    const QJsonDocument tree = QJsonDocument::fromJson(XDesktop::run(QStringLiteral("swaymsg"), { "-r", "-t", "get_tree" }).toUtf8());
+    const QRect found = find(tree.object());
+    return found.isNull() ? XDesktop::serverGeometry(window) : found;
 }
 
 // How many pixels differ, counted inside or outside a rectangle.
@@ -91,10 +124,11 @@ private slots:
 
         // The surface is drawn once the compositor has shown it.
         QImage shown;
-        // sway places the palette where it likes, whatever Qt believes.
+        // sway places the palette where it likes, whatever Qt believes, and
+        // may frame it.
         QRect palettePlace;
         const bool same = QTest::qWaitFor([&] {
-            palettePlace = XDesktop::serverGeometry(palette.winId());
+            palettePlace = framed(palette.winId());
             return differingOutside(shown = grim(), desktop, palettePlace) == 0;
         }, 5000);
         if (const QString folder = qEnvironmentVariable("GUSHARIN_TEST_SHOTS"); !folder.isEmpty()) {

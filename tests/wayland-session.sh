@@ -9,27 +9,41 @@
 # WAYLAND_DISPLAY, DISPLAY (XWayland's), XDG_CURRENT_DESKTOP=sway and, in
 # $SESSION_FOLDER, the background as background.png.
 #
-#   wayland-session.sh [--size WxH] -- command args...
+# sway is tuned to draw no borders and no bar, unless --stock asks for its
+# own settings: borders and title bars on every window, and a bar at the top.
+# --native-window starts PROGRAM, a native Wayland window, before the
+# command, and waits until the desktop shows it.
+#
+#   wayland-session.sh [--size WxH] [--stock] [--native-window PROGRAM] -- command args...
 set -euo pipefail
 
 size=1920x1080
+stock=0
+native=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --size) size=$2; shift 2 ;;
+        --stock) stock=1; shift ;;
+        --native-window) native=$(realpath "$2"); shift 2 ;;
         --) shift; break ;;
         *) break ;;
     esac
 done
 
-# The session is handed this folder and the command's, wherever the checkout
+# The session is handed this folder and the programs', wherever the checkout
 # is: nobody may not reach them there.
 if [ "${GUSHARIN_INSIDE_SESSION:-}" != 1 ]; then
     command=$(realpath "$1")
     shift
-    exec "$(dirname "$0")/private-session.sh" --hand "$(dirname "$(realpath "$0")")" scripts \
-        --hand "$(dirname "$command")" command -- env GUSHARIN_INSIDE_SESSION=1 SESSION_SIZE="$size" \
-        GUSHARIN_TEST_SHOTS="${GUSHARIN_TEST_SHOTS:-}" /tmp/session/handed/scripts/wayland-session.sh \
-        "/tmp/session/handed/command/$(basename "$command")" "$@"
+    handed=(--hand "$(dirname "$(realpath "$0")")" scripts --hand "$(dirname "$command")" command)
+    native_inside=""
+    if [ -n "$native" ]; then
+        handed+=(--hand "$(dirname "$native")" native)
+        native_inside=/tmp/session/handed/native/$(basename "$native")
+    fi
+    exec "$(dirname "$0")/private-session.sh" "${handed[@]}" -- env GUSHARIN_INSIDE_SESSION=1 SESSION_SIZE="$size" \
+        SESSION_STOCK="$stock" SESSION_NATIVE="$native_inside" GUSHARIN_TEST_SHOTS="${GUSHARIN_TEST_SHOTS:-}" \
+        /tmp/session/handed/scripts/wayland-session.sh "/tmp/session/handed/command/$(basename "$command")" "$@"
 fi
 
 # --- inside the namespaces, as nobody, on the private session bus
@@ -49,11 +63,15 @@ wait_for '[ -S "$XDG_RUNTIME_DIR/pipewire-0" ]' "PipeWire did not start" || { ca
 cat >"$logs/sway.config" <<CONFIG
 xwayland enable
 output HEADLESS-1 resolution $SESSION_SIZE position 0 0 background $SESSION_FOLDER/background.png stretch
-default_border none
-default_floating_border none
-focus_follows_mouse no
 exec env > $logs/sway.environment
 CONFIG
+if [ "$SESSION_STOCK" = 1 ]; then
+    # The bar as sway's own configuration has it, less its clock, which
+    # would change the screen every second.
+    printf '%s\n' 'bar {' 'position top' '}' >>"$logs/sway.config"
+else
+    printf '%s\n' 'default_border none' 'default_floating_border none' 'focus_follows_mouse no' >>"$logs/sway.config"
+fi
 WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman XDG_CURRENT_DESKTOP=sway \
     sway -c "$logs/sway.config" >"$logs/sway.log" 2>&1 &
 pids+=($!)
@@ -71,5 +89,14 @@ gdbus call --session --dest org.freedesktop.portal.Desktop --object-path /org/fr
     --method org.freedesktop.portal.Screenshot.Screenshot "" "{'interactive': <false>}" >/dev/null
 wait_for 'identify /tmp/out.png >/dev/null 2>&1' "the desktop portal wrote no screenshot" || exit 1
 rm -f /tmp/out.png
+
+if [ -n "$SESSION_NATIVE" ]; then
+    "$SESSION_NATIVE" >"$logs/native-window.log" 2>&1 &
+    pids+=($!)
+    wait_for 'swaymsg -t get_tree 2>/dev/null | grep -q "\"app_id\": \"native-window\""' "the native window did not appear" ||
+        { cat "$logs/native-window.log" >&2; exit 1; }
+    # Drawn, and the compositor's frame around it settled.
+    wait_for '[ "$(grim - 2>/dev/null | md5sum)" = "$(sleep 0.2; grim - 2>/dev/null | md5sum)" ]' "the desktop did not settle" || exit 1
+fi
 
 "$@"
