@@ -87,5 +87,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     fi
 fi
 
+# Qt's own build tools (rcc, moc) switch a locale that is not UTF-8 to
+# C.UTF-8 themselves, since Qt 6.8 with four lines each time.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
