@@ -56,6 +56,9 @@ debian_root_make() {
         http://deb.debian.org/debian "$script" >"$cache/debootstrap-$release.log" 2>&1 ||
         { tail -n 30 "$cache/debootstrap-$release.log" >&2; return 1; }
     debian_root_sources "$release" >"$base/etc/apt/sources.list"
+    # Testing's release file is valid for a week only, which a mirror that
+    # lags behind, or a snapshot of the archive, has outlived.
+    [ "$release" != forky ] || echo 'Acquire::Check-Valid-Until "false";' >"$base/etc/apt/apt.conf.d/10testing-mirror"
     # Keep what apt downloads, for the next run.
     echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$base/etc/apt/apt.conf.d/10keep-downloads"
     rm -f "$base/etc/apt/apt.conf.d/docker-clean"
