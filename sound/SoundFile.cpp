@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <system_error>
 
 namespace {
@@ -33,7 +34,10 @@ QString readSoundFile(const QString& path, WaveSamples& samples)
     if (descriptor < 0)
         return cannotBeRead(systemError());
     QFile file;
-    file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return cannotBeRead(file.errorString());
+    }
     struct stat status;
     if (::fstat(descriptor, &status) != 0)
         return cannotBeRead(systemError());
