@@ -144,7 +144,10 @@ int main(int argc, char* argv[])
         [&] { player.PlayOnce(bomb); }, 5);
 
     QFile file(folder + QStringLiteral("/") + bomb);
-    file.open(QIODevice::ReadOnly);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "sound_bench: %s: %s\n", qPrintable(file.fileName()), qPrintable(file.errorString()));
+        return 1;
+    }
     const QByteArray wave = file.readAll();
     std::unique_ptr<QProcess> writer;
     const double server = latency(

@@ -41,7 +41,10 @@ pids+=("$xvfb_pid")
 
 openbox >"$workdir/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+# A busy machine (the sanitized build beside other work) takes seconds.
+for _ in $(seq 600); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    { echo "x-session: openbox did not start" >&2; cat "$workdir/openbox.log" >&2; exit 1; }
 xdotool set_num_desktops 1
 
 if [ "$panel" = 1 ]; then
@@ -52,7 +55,7 @@ if [ "$panel" = 1 ]; then
     xprop -id "$panel_id" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0,0,30,0,0,0,0,0,0,$((width - 1)),0,0"
     xdotool windowunmap --sync "$panel_id"
     xdotool windowmap --sync "$panel_id"
-    for _ in $(seq 100); do xprop -root _NET_WORKAREA | grep -q '= 0, 30,' && break; sleep 0.05; done
+    for _ in $(seq 600); do xprop -root _NET_WORKAREA | grep -q '= 0, 30,' && break; sleep 0.05; done
     xprop -root _NET_WORKAREA | grep -q '= 0, 30,' || { echo "x-session: the panel reserved no strip" >&2; exit 1; }
 fi
 
