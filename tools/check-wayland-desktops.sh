@@ -156,9 +156,12 @@ if [ "${1:-}" = --inside ]; then
     "$program" >"$logs/program.log" 2>&1 &
     pids+=($!)
     program_pid=$!
-    wait_for 'palette=$(xdotool search --onlyvisible --name "^ぐしゃりん！Ver1.21$" 2>/dev/null | sed -n 1p) && [ -n "$palette" ]' \
+    # The program's own windows, not the frames that a window manager may
+    # name after them (GNOME 48's frames are X windows of another client).
+    program_window() { xdotool search --all --onlyvisible --pid "$program_pid" --name "$1" 2>/dev/null | sed -n 1p; }
+    wait_for 'palette=$(program_window "^ぐしゃりん！Ver1.21$") && [ -n "$palette" ]' \
         "no palette appeared on XWayland"
-    surface_shown() { xdotool search --onlyvisible --name '^FrmDeskTop$' 2>/dev/null | sed -n 1p; }
+    surface_shown() { program_window '^FrmDeskTop$'; }
     geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
         /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'; }
     # Within the surface, outside the palette with its title bar and its
@@ -183,7 +186,7 @@ if [ "${1:-}" = --inside ]; then
             # The copy button: the top one of the two on the right.
             xdotool mousemove --window "$palette" 155 19 click 1
             wait_for '[ -z "$(surface_shown)" ]' "the surface was not hidden for the copy"
-            wait_for '[ -n "$(surface_shown)" ] && xdotool search --onlyvisible --name "^めにゅー \(あそべます\)$" >/dev/null 2>&1' \
+            wait_for '[ -n "$(surface_shown)" ] && [ -n "$(program_window "^めにゅー \(あそべます\)$")" ]' \
                 "the copy did not end"
             [ "$(grep -c "could not be copied" "$logs/program.log" || true)" = "$refused" ] && break
             say "copy $round: the desktop refused the program's screenshot (try $attempt)"
