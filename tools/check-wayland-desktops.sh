@@ -46,6 +46,11 @@ if [ "${1:-}" = --inside ]; then
         } >>"$out/report"
         exit 1
     }
+    # 77, as for a session that cannot be made: nothing was found wrong.
+    cannot() {
+        say "CANNOT BE CHECKED HERE: $*"
+        exit 77
+    }
     set -E
     trap 'fail "the command on line $LINENO failed"' ERR
     wait_for() { for _ in $(seq 400); do eval "$1" && return 0; sleep 0.05; done; fail "$2"; }
@@ -110,6 +115,17 @@ if [ "${1:-}" = --inside ]; then
         for name in WAYLAND_DISPLAY DISPLAY XAUTHORITY; do
             printf -v "$name" %s "$(sed -n "s/^$name=//p" "$logs/kwin.environment")"
         done
+        # KWin reads its screen for the portal with its screenshot effect,
+        # which needs OpenGL. KWin 5 drew with OpenGL in software anywhere;
+        # KWin 6 does so only on a DRM render node, and draws with QPainter
+        # where there is none.
+        if gdbus call --session --dest org.kde.KWin --object-path /Effects \
+            --method org.kde.kwin.Effects.isEffectSupported screenshot | grep -q false; then
+            compositing=$(gdbus call --session --dest org.kde.KWin --object-path /Compositor \
+                --method org.freedesktop.DBus.Properties.Get org.kde.kwin.Compositing compositingType | tr -dc 'a-z0-9')
+            nodes=$(shopt -s nullglob; echo /dev/dri/renderD*)
+            cannot "KWin offers no screenshot: it composites with $compositing, not OpenGL (DRM render nodes here: ${nodes:-none}), so neither its portal nor the program can read this desktop"
+        fi
     }
 
     "start_$desktop"
@@ -290,7 +306,7 @@ fi
 
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
-failed=()
+failed=() skipped=()
 for desktop in "${desktops[@]}"; do
     status=0
     started=$(date +%s)
@@ -315,10 +331,14 @@ for desktop in "${desktops[@]}"; do
     fi
     if [ "$status" -eq 0 ]; then
         echo "check-wayland-desktops: $desktop: PASS in $(($(date +%s) - started)) s"
+    elif [ "$status" -eq 77 ]; then
+        echo "check-wayland-desktops: $desktop: SKIPPED"
+        skipped+=("$desktop")
     else
         echo "check-wayland-desktops: $desktop: FAIL"
         failed+=("$desktop")
     fi
 done
 [ ${#failed[@]} -eq 0 ] || { echo "check-wayland-desktops: FAIL (${failed[*]})"; exit 1; }
+[ ${#skipped[@]} -eq 0 ] || { echo "check-wayland-desktops: SKIPPED (${skipped[*]}); nothing was found wrong on the others"; exit 77; }
 echo "check-wayland-desktops: PASS (${desktops[*]})"
