@@ -15,8 +15,16 @@
 # covers the native window, that the palette is above the surface, and that
 # no picture file is left behind.
 # The portal's screenshots and every log are kept in --shots, to look at.
+# A desktop that cannot read its own screen here is said and skipped (exit
+# status 77 when nothing failed).
 #
-#   tools/check-wayland-desktops.sh [--shots DIR] [gnome] [kwin]
+#   tools/check-wayland-desktops.sh [--release RELEASE] [--cache FOLDER] [--shots DIR] [gnome] [kwin]
+#
+# --release  the desktops of another Debian release (trixie: GNOME Shell 48,
+#            Plasma 6), in a clean system of it made by tools/debian-root.sh,
+#            where this tree is copied into root's home and built
+# --cache    where that clean system and apt's downloads are kept between
+#            runs (default /var/tmp/gusharin-check-fresh)
 #
 # Installs what it needs with apt-get (the desktops are large); needs root.
 set -euo pipefail
