@@ -124,9 +124,9 @@ if [ "${1:-}" = --inside ]; then
             printf -v "$name" %s "$(sed -n "s/^$name=//p" "$logs/kwin.environment")"
         done
         # KWin reads its screen for the portal with its screenshot effect,
-        # which needs OpenGL. KWin 5 drew with OpenGL in software anywhere;
-        # KWin 6 does so only on a DRM render node, and draws with QPainter
-        # where there is none.
+        # which needs OpenGL. KWin 5 drew with OpenGL in software without any
+        # graphics device; KWin 6 draws with OpenGL only on a DRM render
+        # node, and with QPainter where there is none.
         if gdbus call --session --dest org.kde.KWin --object-path /Effects \
             --method org.kde.kwin.Effects.isEffectSupported screenshot | grep -q false; then
             compositing=$(gdbus call --session --dest org.kde.KWin --object-path /Compositor \
