@@ -74,7 +74,7 @@ if [ "${1:-}" = --inside ]; then
     # is told of when it starts: the session's services hear of the desktop
     # first.
     name_desktop() {
-        export "$@"
+        export "${@?}"
         dbus-update-activation-environment "${@%%=*}"
     }
 
