@@ -15,8 +15,16 @@
 # covers the native window, that the palette is above the surface, and that
 # no picture file is left behind.
 # The portal's screenshots and every log are kept in --shots, to look at.
+# A desktop that cannot read its own screen here is said and skipped (exit
+# status 77 when nothing failed).
 #
-#   tools/check-wayland-desktops.sh [--shots DIR] [gnome] [kwin]
+#   tools/check-wayland-desktops.sh [--release RELEASE] [--cache FOLDER] [--shots DIR] [gnome] [kwin]
+#
+# --release  the desktops of another Debian release (trixie: GNOME Shell 48,
+#            Plasma 6), in a clean system of it made by tools/debian-root.sh,
+#            where this tree is copied into root's home and built
+# --cache    where that clean system and apt's downloads are kept between
+#            runs (default /var/tmp/gusharin-check-fresh)
 #
 # Installs what it needs with apt-get (the desktops are large); needs root.
 set -euo pipefail
@@ -46,6 +54,11 @@ if [ "${1:-}" = --inside ]; then
         } >>"$out/report"
         exit 1
     }
+    # 77, as for a session that cannot be made: nothing was found wrong.
+    cannot() {
+        say "CANNOT BE CHECKED HERE: $*"
+        exit 77
+    }
     set -E
     trap 'fail "the command on line $LINENO failed"' ERR
     wait_for() { for _ in $(seq 400); do eval "$1" && return 0; sleep 0.05; done; fail "$2"; }
@@ -56,8 +69,17 @@ if [ "${1:-}" = --inside ]; then
         fail "no screenshot through the portal"
     }
 
+    # The desktop's own services may call the portal as the desktop starts
+    # (KWin 6 does), and the portal chooses its backend by the desktop it
+    # is told of when it starts: the session's services hear of the desktop
+    # first.
+    name_desktop() {
+        export "${@?}"
+        dbus-update-activation-environment "${@%%=*}"
+    }
+
     start_gnome() {
-        export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
+        name_desktop XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
         # Nothing that comes and goes over the windows between two
         # screenshots: banners, animations, the screen's dimming.
         gsettings set org.gnome.desktop.notifications show-banners false
@@ -83,12 +105,14 @@ if [ "${1:-}" = --inside ]; then
     }
 
     start_kwin() {
-        export XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
         # The KDE portal answers "cancelled" where the folder it writes to is missing.
         mkdir -p "$HOME/Pictures"
         # Its binary carries file capabilities, which a container may refuse
         # to run; a copy carries none.
         cp /usr/bin/kwin_wayland "$SESSION_FOLDER/kwin_wayland"
+        name_desktop XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland KDE_FULL_SESSION=true
+        # A Plasma session names its major version, which is KWin's.
+        name_desktop KDE_SESSION_VERSION="$("$SESSION_FOLDER/kwin_wayland" --version | grep -o '[0-9]\+' | sed -n 1p)"
         # What KWin starts first tells where its displays are.
         printf '#!/bin/sh\nenv >"%s"\n' "$logs/kwin.environment" >"$logs/tell-environment"
         chmod +x "$logs/tell-environment"
@@ -99,11 +123,22 @@ if [ "${1:-}" = --inside ]; then
         for name in WAYLAND_DISPLAY DISPLAY XAUTHORITY; do
             printf -v "$name" %s "$(sed -n "s/^$name=//p" "$logs/kwin.environment")"
         done
+        # KWin reads its screen for the portal with its screenshot effect,
+        # which needs OpenGL. KWin 5 drew with OpenGL in software without any
+        # graphics device; KWin 6 draws with OpenGL only on a DRM render
+        # node, and with QPainter where there is none.
+        if gdbus call --session --dest org.kde.KWin --object-path /Effects \
+            --method org.kde.kwin.Effects.isEffectSupported screenshot | grep -q false; then
+            compositing=$(gdbus call --session --dest org.kde.KWin --object-path /Compositor \
+                --method org.freedesktop.DBus.Properties.Get org.kde.kwin.Compositing compositingType | tr -dc 'a-z0-9')
+            nodes=$(shopt -s nullglob; echo /dev/dri/renderD*)
+            cannot "KWin offers no screenshot: it composites with $compositing, not OpenGL (DRM render nodes here: ${nodes:-none}), so neither its portal nor the program can read this desktop"
+        fi
     }
 
     "start_$desktop"
     export WAYLAND_DISPLAY DISPLAY XAUTHORITY
-    dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XAUTHORITY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE
+    dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XAUTHORITY
 
     # The user's work: a native window that shows red, then noise (a copy
     # off by one pixel shows), then red again, the other picture at each
@@ -136,8 +171,8 @@ if [ "${1:-}" = --inside ]; then
     steady_shot noise
 
     # Every picture file anywhere the desktop's services may write, but the
-    # check's own.
-    pictures() { { find /tmp \( -path "$out" -o -path "$logs" \) -prune -o -type f -print 2>/dev/null || true; } |
+    # check's own and the tree handed to the session.
+    pictures() { { find /tmp \( -path "$out" -o -path "$logs" -o -path "$SESSION_FOLDER/handed" \) -prune -o -type f -print 2>/dev/null || true; } |
         while read -r file; do if identify "$file" >/dev/null 2>&1; then echo "$file"; fi; done | sort; }
     pictures >"$logs/pictures.before"
 
@@ -145,9 +180,12 @@ if [ "${1:-}" = --inside ]; then
     "$program" >"$logs/program.log" 2>&1 &
     pids+=($!)
     program_pid=$!
-    wait_for 'palette=$(xdotool search --onlyvisible --name "^ぐしゃりん！Ver1.21$" 2>/dev/null | sed -n 1p) && [ -n "$palette" ]' \
+    # The program's own windows, not the frames that a window manager may
+    # name after them (GNOME 48's frames are X windows of another client).
+    program_window() { xdotool search --all --onlyvisible --pid "$program_pid" --name "$1" 2>/dev/null | sed -n 1p; }
+    wait_for 'palette=$(program_window "^ぐしゃりん！Ver1.21$") && [ -n "$palette" ]' \
         "no palette appeared on XWayland"
-    surface_shown() { xdotool search --onlyvisible --name '^FrmDeskTop$' 2>/dev/null | sed -n 1p; }
+    surface_shown() { program_window '^FrmDeskTop$'; }
     geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
         /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'; }
     # Within the surface, outside the palette with its title bar and its
@@ -172,7 +210,7 @@ if [ "${1:-}" = --inside ]; then
             # The copy button: the top one of the two on the right.
             xdotool mousemove --window "$palette" 155 19 click 1
             wait_for '[ -z "$(surface_shown)" ]' "the surface was not hidden for the copy"
-            wait_for '[ -n "$(surface_shown)" ] && xdotool search --onlyvisible --name "^めにゅー \(あそべます\)$" >/dev/null 2>&1' \
+            wait_for '[ -n "$(surface_shown)" ] && [ -n "$(program_window "^めにゅー \(あそべます\)$")" ]' \
                 "the copy did not end"
             [ "$(grep -c "could not be copied" "$logs/program.log" || true)" = "$refused" ] && break
             say "copy $round: the desktop refused the program's screenshot (try $attempt)"
@@ -207,17 +245,50 @@ fi
 
 # ---------------------------------------------------------------------------
 # On the host: install, build, then each desktop in a session of its own.
+usage="usage: tools/check-wayland-desktops.sh [--release RELEASE] [--cache FOLDER] [--shots DIR] [gnome] [kwin]"
 shots=""
+release=""
+cache=/var/tmp/gusharin-check-fresh
 desktops=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --shots) shots=$(realpath -m "$2"); shift 2 ;;
+        --release) release=$2; shift 2 ;;
+        --cache) cache=$(realpath -m "$2"); shift 2 ;;
         gnome | kwin) desktops+=("$1"); shift ;;
-        *) echo "usage: tools/check-wayland-desktops.sh [--shots DIR] [gnome] [kwin]" >&2; exit 2 ;;
+        *) echo "$usage" >&2; exit 2 ;;
     esac
 done
 [ ${#desktops[@]} -gt 0 ] || desktops=(gnome kwin)
 [ "$(id -u)" -eq 0 ] || { echo "check-wayland-desktops: needs root, to run each desktop as nobody in namespaces of its own" >&2; exit 1; }
+top=$(realpath "$here/..")
+
+if [ -n "$release" ]; then
+    # shellcheck source=tools/debian-root.sh
+    . "$here/debian-root.sh"
+    [[ " ${debian_root_releases[*]} " == *" $release "* ]] || { echo "$usage (RELEASE: ${debian_root_releases[*]})" >&2; exit 2; }
+    start=$(date +%s)
+    trap debian_root_cleanup EXIT
+    debian_root_make "$cache" "$release" | sed 's/^/check-wayland-desktops: /'
+    debian_root_copy "$cache" "$release"
+    # The tree as it is, in root's home, where only root may go, as a user's
+    # own checkout would be.
+    mkdir -p "$debian_root/root/gusharin"
+    tar -C "$top" --exclude=./build --exclude=./.git -c . | tar -C "$debian_root/root/gusharin" -x
+    echo "check-wayland-desktops: the desktops of a clean $(debian_root_name "$release"), in $debian_root"
+    status=0
+    chroot "$debian_root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+        /bin/bash /root/gusharin/tools/check-wayland-desktops.sh --shots /root/shots "${desktops[@]}" </dev/null || status=$?
+    if [ -n "$shots" ]; then
+        mkdir -p "$shots"
+        for desktop in "${desktops[@]}"; do
+            rm -rf "${shots:?}/$desktop"
+            [ ! -d "$debian_root/root/shots/$desktop" ] || cp -r "$debian_root/root/shots/$desktop" "$shots/"
+        done
+    fi
+    echo "check-wayland-desktops: $release took $(($(date +%s) - start)) s"
+    exit "$status"
+fi
 
 declare -A desktop_packages=(
     [gnome]="gnome-shell xdg-desktop-portal-gnome"
@@ -240,18 +311,18 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 "$here/setup.sh" release >/dev/null
-program=$(realpath "$here/../build/release/gusharin")
-setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$program" ||
-    { echo "check-wayland-desktops: nobody, who runs the desktops, cannot run $program: let others into its folders" >&2; exit 1; }
 
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
-failed=()
+failed=() skipped=()
 for desktop in "${desktops[@]}"; do
     status=0
-    # Everything the session started ends with it.
-    timeout 300 "$here/../tests/private-session.sh" --system-bus --out "$results/$desktop" -- \
-        "$(realpath "$0")" --inside "$desktop" "$program" >"$results/$desktop.log" 2>&1 || status=$?
+    started=$(date +%s)
+    # The session is handed the tree, which nobody may not reach where it
+    # is (in root's home, say). Everything the session started ends with it.
+    timeout 300 "$top/tests/private-session.sh" --system-bus --hand "$top" checkout --out "$results/$desktop" -- \
+        /tmp/session/handed/checkout/tools/check-wayland-desktops.sh --inside "$desktop" \
+        /tmp/session/handed/checkout/build/release/gusharin >"$results/$desktop.log" 2>&1 || status=$?
     mkdir -p "$results/$desktop"
     mv "$results/$desktop.log" "$results/$desktop/session.log"
     cat "$results/$desktop/report" 2>/dev/null || true
@@ -267,11 +338,15 @@ for desktop in "${desktops[@]}"; do
         cp -r "$results/$desktop" "$shots/"
     fi
     if [ "$status" -eq 0 ]; then
-        echo "check-wayland-desktops: $desktop: PASS"
+        echo "check-wayland-desktops: $desktop: PASS in $(($(date +%s) - started)) s"
+    elif [ "$status" -eq 77 ]; then
+        echo "check-wayland-desktops: $desktop: SKIPPED"
+        skipped+=("$desktop")
     else
         echo "check-wayland-desktops: $desktop: FAIL"
         failed+=("$desktop")
     fi
 done
 [ ${#failed[@]} -eq 0 ] || { echo "check-wayland-desktops: FAIL (${failed[*]})"; exit 1; }
+[ ${#skipped[@]} -eq 0 ] || { echo "check-wayland-desktops: SKIPPED (${skipped[*]}); nothing was found wrong on the others"; exit 77; }
 echo "check-wayland-desktops: PASS (${desktops[*]})"
