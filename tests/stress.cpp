@@ -42,6 +42,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -66,8 +67,17 @@ const std::pair<Qt::MouseButton, const char*> MouseButtons[] = {
 const Qt::Key SliderKeys[] = { Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End };
 
 // The parts of Qt's colour dialog that choose a colour when clicked.
-const QLatin1String ColourFields[] = { QLatin1String("QWellArray"), QLatin1String("QColorPicker"),
-    QLatin1String("QColorLuminancePicker") };
+// The colour dialog's fields are private classes of Qt's, declared with their
+// meta-object in some versions and without it in others: known by either name.
+bool isColourField(const QWidget* widget)
+{
+    const QByteArray type = typeid(*widget).name();
+    const QByteArray meta = widget->metaObject()->className();
+    for (const char* field : { "QWellArray", "QColorWell", "QColorPicker", "QColorLuminancePicker" })
+        if (meta == field || type.contains(field))
+            return true;
+    return false;
+}
 
 const QString CopyKind = QStringLiteral("palette: copy");
 const QString EndKind = QStringLiteral("palette: end");
@@ -321,8 +331,7 @@ private:
             expect(ok && cancel, "the colour dialog has no OK or Cancel button");
             std::vector<QWidget*> fields;
             for (QWidget* child : dialog->findChildren<QWidget*>())
-                if (std::find(std::begin(ColourFields), std::end(ColourFields), child->metaObject()->className())
-                    != std::end(ColourFields))
+                if (isColourField(child))
                     fields.push_back(child);
             expect(!fields.empty(), "the colour dialog has nothing to click a colour in");
             QWidget* field = fields[between(0, int(fields.size()) - 1)];
