@@ -229,7 +229,7 @@ mkdir "$debian_root/build"
 tar -C "$source" --exclude=./build --exclude=./.git -c . | tar -C "$debian_root/build" -x
 say "building the package in a clean $name"
 chroot "$debian_root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c \
-    'cd /build && tools/setup.sh release >/tmp/build.log 2>&1 && cpack --preset deb >>/tmp/build.log 2>&1' </dev/null ||
+    'cd /build && tools/setup.sh release --package >/tmp/build.log 2>&1 && cpack --preset deb >>/tmp/build.log 2>&1' </dev/null ||
     { tail -n 40 "$debian_root/tmp/build.log" >&2; say "FAILED: the package was not built"; exit 1; }
 deb=$(find "$debian_root/build/build/release" -maxdepth 1 -name 'gusharin_*.deb' | head -n 1)
 [ -n "$deb" ] || { say "FAILED: cpack made no package"; exit 1; }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what building gusharin needs (and, with --tests, what its tests
 # need; with --fuzz, what the fuzz target needs; with --headless, what a
-# virtual desktop to run it on needs) from the archive of the Debian release
-# it runs on, then configures and builds one preset.
+# virtual desktop to run it on needs; with --package, what packing it as a
+# Debian package needs) from the archive of the Debian release it runs on,
+# then configures and builds one preset.
 #
-#   tools/setup.sh PRESET [--tests | --fuzz | --headless]
+#   tools/setup.sh PRESET [--tests | --fuzz | --headless | --package]
 #
 # Versioned names (the fuzzer's runtime) follow the clang that the release's
 # own clang package depends on, so that one list serves every release. A
@@ -13,23 +14,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-preset=${1:?usage: tools/setup.sh PRESET [--tests | --fuzz | --headless]}
+preset=${1:?usage: tools/setup.sh PRESET [--tests | --fuzz | --headless | --package]}
 say() { echo "gusharin: $*" >&2; }
 
 # Each group: what needs it, then its packages. LLVM stands for the version
 # of the release's clang.
 groups=("the build|g++ cmake ninja-build qt6-base-dev libpulse-dev libx11-dev libxcb1-dev libxtst-dev libfontconfig-dev fonts-ipafont-gothic qt6-translations-l10n")
 fuzzing="the fuzz run|clang libfuzzer-LLVM-dev libclang-rt-LLVM-dev"
+packing="the Debian package|dpkg-dev file"
 case "${2:-}" in
     --tests) groups+=(
         "the X11 suites|desktop-file-utils libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick"
         "the window-manager table|xfwm4 xfce4-panel fluxbox metacity dbus-daemon"
         "the Wayland suite|sway swaybg xwayland grim xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk libglib2.0-bin qt6-wayland"
         "the sound suites|pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber sox"
-        "the end-to-end and package checks|strace appstream lintian dpkg-dev file binutils"
+        "$packing"
+        "the end-to-end and package checks|strace appstream lintian binutils"
         "$fuzzing") ;;
     --fuzz) groups+=("$fuzzing") ;;
     --headless) groups+=("a virtual desktop|xvfb xauth openbox xdotool x11-utils") ;;
+    --package) groups+=("$packing") ;;
 esac
 
 sudo=()
