@@ -15,3 +15,12 @@ foreach(folder ${compiler_folders})
     endif()
 endforeach()
 list(REMOVE_DUPLICATES GUSHARIN_RUNTIME_FOLDERS)
+
+# Under Wine, programs built here find those DLLs through WINEPATH: the
+# suites run by CTest, and the benchmarks run by tools/check-windows.sh,
+# which reads it from the build folder.
+if(CMAKE_CROSSCOMPILING)
+    list(TRANSFORM GUSHARIN_RUNTIME_FOLDERS PREPEND "Z:" OUTPUT_VARIABLE wine_folders)
+    string(JOIN ";" GUSHARIN_WINE_PATH ${wine_folders})
+    file(WRITE ${CMAKE_BINARY_DIR}/wine-path "${GUSHARIN_WINE_PATH}\n")
+endif()
