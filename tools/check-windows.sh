@@ -80,6 +80,9 @@ trap cleanup EXIT
 
 sound=1
 [ -z "${GUSHARIN_TEST_NO_PULSE:-}" ] || failed "no sound server here: $GUSHARIN_TEST_NO_PULSE"
+# What Wine records is what the null sink plays: the sound benchmark hears
+# the program through it.
+pactl set-default-source null.monitor
 keep() { [ -z "${GUSHARIN_SHOTS:-}" ] || convert "$work/$1.png" "${@:3}" "$GUSHARIN_SHOTS/$2.png"; }
 
 # --- a fresh 64-bit Wine prefix, in a home of its own: no Mono or Gecko

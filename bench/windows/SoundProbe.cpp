@@ -29,7 +29,7 @@ void fail(const char* what, HRESULT result)
     std::exit(1);
 }
 
-ComPtr<IAudioClient> defaultOutputClient()
+ComPtr<IAudioClient> defaultClient(EDataFlow flow)
 {
     ComPtr<IMMDeviceEnumerator> devices;
     ComPtr<IMMDevice> device;
@@ -37,11 +37,11 @@ ComPtr<IAudioClient> defaultOutputClient()
     HRESULT result = CoCreateInstance(
         __uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator), &devices);
     if (SUCCEEDED(result))
-        result = devices->GetDefaultAudioEndpoint(eRender, eConsole, &device);
+        result = devices->GetDefaultAudioEndpoint(flow, eConsole, &device);
     if (SUCCEEDED(result))
         result = device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, &client);
     if (FAILED(result))
-        fail("there is no sound output", result);
+        fail(flow == eRender ? "there is no sound output" : "there is no recording device", result);
     return client;
 }
 
@@ -57,7 +57,9 @@ void useCom()
 
 namespace SoundProbe {
 
-// Records what the default output plays, through the engine's loopback of it.
+// Records the default recording device, which the benchmark's sound server
+// makes the monitor of its null sink: what the output plays. (Wine 8 offers
+// no loopback of an output, Windows' own way to hear it.)
 struct Listener::Private {
     const QElapsedTimer& clock;
     ComPtr<IAudioClient> client;
@@ -76,7 +78,7 @@ struct Listener::Private {
             UINT32 frames = 0;
             DWORD flags = 0;
             if (FAILED(capture->GetBuffer(&data, &frames, &flags, nullptr, nullptr)))
-                fail("the loopback stream fails", E_FAIL);
+                fail("the recording fails", E_FAIL);
             const size_t count = size_t(frames) * size_t(channels);
             if (flags & AUDCLNT_BUFFERFLAGS_SILENT)
                 samples.insert(samples.end(), count, 0.0f);
@@ -105,22 +107,22 @@ Listener::Listener(const QElapsedTimer& clock)
     : d(new Private { clock, {}, {}, 0, 0 })
 {
     useCom();
-    d->client = defaultOutputClient();
+    d->client = defaultClient(eCapture);
     WAVEFORMATEX* mix = nullptr;
     if (HRESULT result = d->client->GetMixFormat(&mix); FAILED(result))
         fail("the engine does not tell its format", result);
     d->rate = int(mix->nSamplesPerSec);
     d->channels = mix->nChannels;
-    // The engine mixes in floats; its loopback hands them over as they are.
+    // The engine's own format, in floats, as it records.
     constexpr REFERENCE_TIME TwentyMs = 200000;
-    HRESULT result = d->client->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_LOOPBACK, TwentyMs, 0, mix, nullptr);
+    HRESULT result = d->client->Initialize(AUDCLNT_SHAREMODE_SHARED, 0, TwentyMs, 0, mix, nullptr);
     CoTaskMemFree(mix);
     if (SUCCEEDED(result))
         result = d->client->GetService(__uuidof(IAudioCaptureClient), &d->capture);
     if (SUCCEEDED(result))
         result = d->client->Start();
     if (FAILED(result))
-        fail("the output cannot be listened to", result);
+        fail("the recording device cannot be recorded", result);
     // The sound before must have died away.
     QElapsedTimer settle;
     settle.start();
@@ -172,7 +174,7 @@ struct PlainPlayer::Private {
 
     void open()
     {
-        client = defaultOutputClient();
+        client = defaultClient(eRender);
         WAVEFORMATEX format {};
         format.wFormatTag = WAVE_FORMAT_PCM;
         format.nChannels = WORD(wave.channels);

@@ -1,5 +1,6 @@
 #include "platform/WindowManager.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
@@ -22,7 +23,10 @@ void WindowManager::titleBarOnly(QWidget* window, bool closable)
 void WindowManager::skipTaskbarAndPager(QWidget* window)
 {
     // A tool window has no taskbar button and is left out of Alt+Tab. Set
-    // on the window before it is shown, which the taskbar then heeds.
+    // on the window before it is shown, which the taskbar then heeds. Only
+    // Qt's Windows platform has a Windows window to set it on.
+    if (QGuiApplication::platformName() != QLatin1String("windows"))
+        return;
     const auto handle = reinterpret_cast<HWND>(window->winId());
     const LONG_PTR style = GetWindowLongPtrW(handle, GWL_EXSTYLE);
     if (!(style & WS_EX_TOOLWINDOW))

@@ -142,7 +142,9 @@ WasapiOutput::WasapiOutput()
 {
     std::promise<QString> opened;
     std::future<QString> answer = opened.get_future();
-    m_thread = std::jthread([this, &opened] { run(opened); });
+    // The thread keeps the promise: it may still be in it when the answer
+    // has come.
+    m_thread = std::jthread([this, opened = std::move(opened)]() mutable { run(opened); });
     m_problem = answer.get();
 }
 
