@@ -1,3 +1,4 @@
+#include "SinkRecorder.h"
 #include "SoundFileShapes.h"
 
 #include "bench/Measure.h"
@@ -60,10 +61,8 @@ QList<int> int16Values(const QByteArray& samples)
     return values;
 }
 
-// Recordings are taken as 16-bit mono at the rate of the program's own
-// sounds and looked at in 5-ms blocks, short enough to tell apart shots
+// Recordings are looked at in 5-ms blocks, short enough to tell apart shots
 // 20 ms apart.
-constexpr int RecordRate = 22050;
 constexpr qsizetype BlockBytes = RecordRate / 200 * 2;
 constexpr double BlockMs = 1000.0 * (BlockBytes / 2) / RecordRate;
 // Quieter than the loud part of any sound, far above rounding noise.
@@ -73,11 +72,6 @@ constexpr double Loud = 300;
 // stream, which it does some milliseconds at a time; the test's own waits
 // run late on a busy machine; the 5-ms blocks at either end add 10 ms.
 constexpr double LoudnessToleranceMs = 90;
-
-qsizetype bytesFor(int ms)
-{
-    return qsizetype(ms) * RecordRate / 1000 * 2;
-}
 
 // What a recording sounds like.
 struct Heard {
@@ -166,59 +160,6 @@ int startsHeard(const std::vector<double>& matches, double enough)
     }
     return starts;
 }
-
-// Records what reaches the null sink, from its monitor. Asked for less than
-// about 20 ms of latency, the server leaves out bits of what it plays.
-class Recorder {
-public:
-    Recorder()
-    {
-        m_process.start(QStringLiteral("parec"), { "--raw", "--device=null.monitor", "--format=s16le", "--channels=1",
-            QStringLiteral("--rate=%1").arg(RecordRate), "--latency-msec=20" });
-    }
-
-    ~Recorder()
-    {
-        m_process.terminate();
-        m_process.waitForFinished();
-    }
-
-    // Waits until samples arrive as they are played: a server that was idle
-    // has rendered up to two seconds ahead, and a recorder that joins only
-    // hears what comes after that.
-    bool waitUntilFlowing()
-    {
-        if (!m_process.waitForStarted())
-            return false;
-        QByteArray samples;
-        QElapsedTimer waited;
-        waited.start();
-        while (samples.size() < bytesFor(100) && waited.elapsed() < 5000) {
-            QTest::qWait(10);
-            samples += m_process.readAllStandardOutput();
-        }
-        return samples.size() >= bytesFor(100);
-    }
-
-    // All that arrived since the last call.
-    QByteArray take() { return m_process.readAllStandardOutput(); }
-
-    // At least the next `ms` of sound, unless it does not come in time.
-    QByteArray record(int ms)
-    {
-        QByteArray samples = take();
-        QElapsedTimer waited;
-        waited.start();
-        while (samples.size() < bytesFor(ms) && waited.elapsed() < ms + 2000) {
-            QTest::qWait(10);
-            samples += take();
-        }
-        return samples;
-    }
-
-private:
-    QProcess m_process;
-};
 
 // Whether `name`, played every 250 ms, is heard within `ms` once the
 // recorder hears the sink in real time.
@@ -317,7 +258,11 @@ private slots:
         QTimer ticks;
         connect(&ticks, &QTimer::timeout, tick);
         ticks.start(5);
+        // Windows keeps one peak for the whole run: there the peak counted
+        // is the run's so far, which bounds this row's all the same.
+#if !defined(Q_OS_WIN)
         QVERIFY(Measure::resetPeakResident());
+#endif
         const long residentBefore = Measure::residentKb();
         const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
         clock.start();
@@ -472,6 +417,7 @@ private slots:
         }
     }
 
+#if !defined(Q_OS_WIN)
     // The server stalls, loses its sink and is killed while the gas hisses,
     // then a new one starts. The player goes on being asked for sounds and
     // must neither crash nor hang, on the way out either, and must sound
@@ -536,22 +482,20 @@ private slots:
         QVERIFY2(heardWithin(player, QStringLiteral("bomb.wav"), 15000), "not on a new server");
         player.Stop();
     }
+#endif
 
     void soundReachesTheSpeakers()
     {
         requireSoundServer();
         SoundPlayer player({ Built });
-        QProcess recorder;
-        recorder.start(QStringLiteral("parec"), { "--raw", "--device=null.monitor", "--format=s16le", "--channels=2" });
-        QVERIFY(recorder.waitForStarted());
+        Recorder recorder;
+        QVERIFY(recorder.waitUntilFlowing());
         QTest::qWait(300);
-        const double silence = rms(recorder.readAllStandardOutput());
+        const double silence = rms(recorder.take());
 
         player.PlayOnce(QStringLiteral("bomb.wav"));
         QByteArray recorded;
-        QTRY_VERIFY_WITH_TIMEOUT((recorded += recorder.readAllStandardOutput(), rms(recorded) > 300), 5000);
-        recorder.terminate();
-        recorder.waitForFinished();
+        QTRY_VERIFY_WITH_TIMEOUT((recorded += recorder.take(), rms(recorded) > 300), 5000);
         QCOMPARE(silence, 0.0);
     }
 
