@@ -13,11 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include <windows.h>
-
-#include <audioclient.h>
-#include <mmdeviceapi.h>
-#include <wrl/client.h>
+#include "bench/windows/Recording.h"
 #else
 #include <QProcess>
 #endif
@@ -127,46 +123,17 @@ inline QByteArray Recorder::take()
 
 inline void Recorder::run()
 {
-    using Microsoft::WRL::ComPtr;
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     {
-        ComPtr<IMMDeviceEnumerator> devices;
-        ComPtr<IMMDevice> device;
-        ComPtr<IAudioClient> client;
-        ComPtr<IAudioCaptureClient> capture;
-        WAVEFORMATEX* format = nullptr;
         // Ten seconds of room: the thread may be held up while the machine
         // is busy.
-        constexpr REFERENCE_TIME TenSeconds = 100'000'000;
-        m_started = SUCCEEDED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-                        __uuidof(IMMDeviceEnumerator), &devices))
-            && SUCCEEDED(devices->GetDefaultAudioEndpoint(eCapture, eConsole, &device))
-            && SUCCEEDED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, &client))
-            && SUCCEEDED(client->GetMixFormat(&format))
-            && SUCCEEDED(client->Initialize(AUDCLNT_SHAREMODE_SHARED, 0, TenSeconds, 0, format, nullptr))
-            && SUCCEEDED(client->GetService(__uuidof(IAudioCaptureClient), &capture)) && SUCCEEDED(client->Start());
+        Recording recording;
+        m_started = recording.start(100'000'000);
         SetEvent(m_ready);
-        // The engine's shared format is 32-bit floats.
         while (m_started && WaitForSingleObject(m_stop, 5) == WAIT_TIMEOUT) {
-            UINT32 next = 0;
-            while (SUCCEEDED(capture->GetNextPacketSize(&next)) && next > 0) {
-                BYTE* data = nullptr;
-                UINT32 frames = 0;
-                DWORD flags = 0;
-                if (FAILED(capture->GetBuffer(&data, &frames, &flags, nullptr, nullptr)))
-                    break;
-                std::vector<float> silence;
-                if (flags & AUDCLNT_BUFFERFLAGS_SILENT) {
-                    silence.assign(size_t(frames) * format->nChannels, 0.0f);
-                    data = reinterpret_cast<BYTE*>(silence.data());
-                }
-                append(reinterpret_cast<const float*>(data), frames, format->nChannels, int(format->nSamplesPerSec));
-                capture->ReleaseBuffer(frames);
-            }
+            const std::vector<float> frames = recording.take();
+            append(frames.data(), UINT32(frames.size() / size_t(recording.channels)), recording.channels, recording.rate);
         }
-        if (client)
-            client->Stop();
-        CoTaskMemFree(format);
     }
     CoUninitialize();
 }

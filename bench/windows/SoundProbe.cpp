@@ -1,5 +1,7 @@
 #include "bench/SoundProbe.h"
 
+#include "Recording.h"
+
 #include "sound/WaveFile.h"
 
 #include <QThread>
@@ -29,7 +31,7 @@ void fail(const char* what, HRESULT result)
     std::exit(1);
 }
 
-ComPtr<IAudioClient> defaultClient(EDataFlow flow)
+ComPtr<IAudioClient> defaultOutputClient()
 {
     ComPtr<IMMDeviceEnumerator> devices;
     ComPtr<IMMDevice> device;
@@ -37,11 +39,11 @@ ComPtr<IAudioClient> defaultClient(EDataFlow flow)
     HRESULT result = CoCreateInstance(
         __uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator), &devices);
     if (SUCCEEDED(result))
-        result = devices->GetDefaultAudioEndpoint(flow, eConsole, &device);
+        result = devices->GetDefaultAudioEndpoint(eRender, eConsole, &device);
     if (SUCCEEDED(result))
         result = device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, &client);
     if (FAILED(result))
-        fail(flow == eRender ? "there is no sound output" : "there is no recording device", result);
+        fail("there is no sound output", result);
     return client;
 }
 
@@ -62,32 +64,7 @@ namespace SoundProbe {
 // no loopback of an output, Windows' own way to hear it.)
 struct Listener::Private {
     const QElapsedTimer& clock;
-    ComPtr<IAudioClient> client;
-    ComPtr<IAudioCaptureClient> capture;
-    int rate = 0;
-    int channels = 0;
-
-    // All that has arrived since the last call, as floats, the channels of
-    // each frame one after another.
-    std::vector<float> take()
-    {
-        std::vector<float> samples;
-        UINT32 next = 0;
-        while (SUCCEEDED(capture->GetNextPacketSize(&next)) && next > 0) {
-            BYTE* data = nullptr;
-            UINT32 frames = 0;
-            DWORD flags = 0;
-            if (FAILED(capture->GetBuffer(&data, &frames, &flags, nullptr, nullptr)))
-                fail("the recording fails", E_FAIL);
-            const size_t count = size_t(frames) * size_t(channels);
-            if (flags & AUDCLNT_BUFFERFLAGS_SILENT)
-                samples.insert(samples.end(), count, 0.0f);
-            else
-                samples.insert(samples.end(), reinterpret_cast<float*>(data), reinterpret_cast<float*>(data) + count);
-            capture->ReleaseBuffer(frames);
-        }
-        return samples;
-    }
+    Recording recording;
 };
 
 namespace {
@@ -104,43 +81,27 @@ qsizetype firstLoud(const std::vector<float>& samples)
 } // namespace
 
 Listener::Listener(const QElapsedTimer& clock)
-    : d(new Private { clock, {}, {}, 0, 0 })
+    : d(new Private { clock, {} })
 {
     useCom();
-    d->client = defaultClient(eCapture);
-    WAVEFORMATEX* mix = nullptr;
-    if (HRESULT result = d->client->GetMixFormat(&mix); FAILED(result))
-        fail("the engine does not tell its format", result);
-    d->rate = int(mix->nSamplesPerSec);
-    d->channels = mix->nChannels;
-    // The engine's own format, in floats, as it records.
     constexpr REFERENCE_TIME TwentyMs = 200000;
-    HRESULT result = d->client->Initialize(AUDCLNT_SHAREMODE_SHARED, 0, TwentyMs, 0, mix, nullptr);
-    CoTaskMemFree(mix);
-    if (SUCCEEDED(result))
-        result = d->client->GetService(__uuidof(IAudioCaptureClient), &d->capture);
-    if (SUCCEEDED(result))
-        result = d->client->Start();
-    if (FAILED(result))
-        fail("the recording device cannot be recorded", result);
+    if (!d->recording.start(TwentyMs))
+        fail("the recording device cannot be recorded", E_FAIL);
     // The sound before must have died away.
     QElapsedTimer settle;
     settle.start();
-    for (qint64 silent = 0; silent < d->rate * d->channels * 2 / 5;) {
+    for (qint64 silent = 0; silent < d->recording.rate * d->recording.channels * 2 / 5;) {
         if (settle.elapsed() > 5000) {
             std::fprintf(stderr, "sound_bench: the recorder hears no silence\n");
             std::exit(1);
         }
         QThread::msleep(20);
-        const std::vector<float> chunk = d->take();
+        const std::vector<float> chunk = d->recording.take();
         silent = firstLoud(chunk) < 0 ? silent + qint64(chunk.size()) : 0;
     }
 }
 
-Listener::~Listener()
-{
-    d->client->Stop();
-}
+Listener::~Listener() = default;
 
 double Listener::waitForSound(int timeoutMs)
 {
@@ -149,10 +110,10 @@ double Listener::waitForSound(int timeoutMs)
     while (waited.elapsed() < timeoutMs) {
         QThread::msleep(2);
         const double arrived = d->clock.nsecsElapsed() / 1e6;
-        const std::vector<float> chunk = d->take();
+        const std::vector<float> chunk = d->recording.take();
         if (const qsizetype loud = firstLoud(chunk); loud >= 0) {
             // The loud sample was played this long before the chunk arrived.
-            return arrived - double(qsizetype(chunk.size()) - loud) / d->channels / d->rate * 1000;
+            return arrived - double(qsizetype(chunk.size()) - loud) / d->recording.channels / d->recording.rate * 1000;
         }
     }
     return -1;
@@ -174,7 +135,7 @@ struct PlainPlayer::Private {
 
     void open()
     {
-        client = defaultClient(eRender);
+        client = defaultOutputClient();
         WAVEFORMATEX format {};
         format.wFormatTag = WAVE_FORMAT_PCM;
         format.nChannels = WORD(wave.channels);
