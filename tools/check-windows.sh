@@ -125,8 +125,11 @@ passed "installed silently for the current user: $(wc -l <"$work/installed-files
 # --- the installed program, played and checked from outside
 noise_desktop desktop
 read -r _ _ area_x area_y area_width area_height _ < <(xprop -root -notype _NET_WORKAREA | tr -d ',')
-(cd "$installed" && exec wine ./gusharin.exe) >"$work/stdout" 2>"$work/stderr" &
+# What a Windows program says goes to the debugger's output, which Wine
+# writes to standard error when asked.
+(cd "$installed" && WINEDEBUG=-all,+debugstr exec wine ./gusharin.exe) >"$work/stdout" 2>"$work/stderr" &
 program_pid=$!
+said() { sed -n 's/.*OutputDebugString[AW] "\(.*\)"$/\1/p' "$work/stderr" | sed 's/\\n$//'; }
 palette=$(wait_for_window --onlyvisible --name '^ぐしゃりん！Ver1.21$')
 sleep 0.5
 read -r palette_x palette_y palette_width palette_height < <(geometry "$palette")
@@ -188,6 +191,18 @@ passed "the crayon: its stroke where it was drawn ($inside pixels) and nowhere e
 use_tool gun 72 32 gun.wav "1600,600 1800,850" mousemove 1650 650 mousedown 1 mousemove 1700 700 sleep 0.1 mousemove 1750 800 mouseup 1
 passed "the machine gun: its holes where it fired; a shot heard at the sink (RMS $level)"
 
+# The sink taken away while the program rests, and a new one in its place:
+# said once, and the next sound is heard on the new sink.
+sink_module=$(pactl list short modules | awk '$2 == "module-null-sink" { print $1 }')
+pactl unload-module "$sink_module" || failed "the null sink could not be taken away"
+sleep 0.5
+pactl load-module module-null-sink sink_name=null >/dev/null && pactl set-default-sink null &&
+    pactl set-default-source null.monitor || failed "no new null sink"
+use_tool bomb-on-a-new-sink 40 8 bomb.wav "1100,300 1300,500" mousemove 1200 400 click 1
+losses=$(said | grep -c 'gusharin: the sound output has stopped' || true)
+[ "$losses" = 1 ] || failed "the lost sink was said $losses times: $(said)"
+passed "the sink taken away and another put in its place: said once; the next bomb is heard on the new sink (RMS $level)"
+
 press_button 144 32
 wait_until sh -c "! kill -0 $program_pid 2>/dev/null" || failed "the end button did not end the program"
 status=0
@@ -195,7 +210,9 @@ wait "$program_pid" || status=$?
 program_pid=""
 [ "$status" = 0 ] || failed "the program ended with status $status"
 wait_until no_window --onlyvisible --name '^ぐしゃりん' || failed "windows are left after the end"
-passed "the end button ends the program with status 0"
+others=$(said | grep -v 'gusharin: the sound output has stopped' || true)
+[ -z "$others" ] || failed "the program said: $others"
+passed "the end button ends the program with status 0, and it had nothing else to say"
 
 # --- the benchmarks, each against its floor in the same run
 export WINEPATH
