@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -127,23 +128,30 @@ private slots:
     }
 
 #if defined(Q_OS_WIN)
-    // Names that Windows gives to devices, and a pipe's, are no files.
+    // Names that Windows gives to devices, and a pipe's, are no files. The
+    // console opens only where the program has one; either way it is
+    // refused at once.
     void devicesAndPipesAreRefusedAtOnce_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("the null device") << QStringLiteral("NUL");
-        QTest::newRow("the console, by its name in a folder") << QDir::temp().filePath(QStringLiteral("CON"));
-        QTest::newRow("a pipe") << QString();
+        QTest::addColumn<QStringList>("refusals");
+        const QStringList notAFile { QStringLiteral("is not a regular file") };
+        QTest::newRow("the null device") << QStringLiteral("NUL") << notAFile;
+        QTest::newRow("the console, by its name in a folder") << QDir::temp().filePath(QStringLiteral("CON"))
+                                                              << (notAFile + QStringList { QStringLiteral("cannot be read: ") });
+        QTest::newRow("a pipe") << QString() << notAFile;
     }
 
     void devicesAndPipesAreRefusedAtOnce()
     {
         QFETCH(QString, name);
+        QFETCH(QStringList, refusals);
         WaitingPipe pipe;
         QVERIFY(pipe.isOpen());
         const Read read = readWithin(name.isEmpty() ? pipe.name : name);
         QVERIFY2(read.done, "the reader hangs");
-        QCOMPARE(read.problem, QStringLiteral("is not a regular file"));
+        const auto refused = [&read](const QString& refusal) { return read.problem.startsWith(refusal); };
+        QVERIFY2(std::any_of(refusals.begin(), refusals.end(), refused), qPrintable(read.problem));
     }
 
     // Another program may hold the file without letting it be read.

@@ -214,6 +214,38 @@ others=$(said | grep -v 'gusharin: the sound output has stopped' || true)
 [ -z "$others" ] || failed "the program said: $others"
 passed "the end button ends the program with status 0, and it had nothing else to say"
 
+# --- at 200 %, as Windows sets a display's scale: the palette keeps its
+# size as the user sees it, and the copy holds the screen's own pixels.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1 &&
+    wineserver -w || failed "the scale could not be set"
+(cd "$installed" && exec wine ./gusharin.exe) >"$work/stdout" 2>"$work/stderr-scaled" &
+program_pid=$!
+palette=$(wait_for_window --onlyvisible --name '^ぐしゃりん！Ver1.21$')
+sleep 0.5
+read -r palette_x palette_y palette_width palette_height < <(geometry "$palette")
+[ "$palette_width x $palette_height" = "344 x 126" ] || failed "at 200 % the palette is $palette_width x $palette_height"
+read -r left right top bottom < <(xprop -id "$palette" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+palette_frame="$((palette_x - left)),$((palette_y - top)) $((palette_x + palette_width + right - 1)),$((palette_y + palette_height + bottom - 1))"
+shot palette-scaled
+keep palette-scaled palette-at-200 -crop "$((palette_width + left + right))x$((palette_height + top + bottom))+$((palette_x - left))+$((palette_y - top))" +repage
+xdotool mousemove "$((palette_x + 2 * (144 + 11)))" "$((palette_y + 2 * (8 + 11)))" click 1
+wait_until hidden "$palette" || failed "at 200 % the palette stayed on the screen during the copy"
+surface=$(wait_for_window --onlyvisible --name '^FrmDeskTop$')
+wait_until mapped "$palette" || failed "at 200 % the palette did not come back after the copy"
+sleep 0.5
+[ "$(geometry "$surface")" = "$area_x $area_y $area_width $area_height" ] ||
+    failed "at 200 % the surface is at $(geometry "$surface")"
+shot copied-scaled
+differing=$(differing_outside desktop copied-scaled)
+[ "$differing" = 0 ] || failed "at 200 % the copy differs from the desktop in $differing pixels outside the palette"
+xdotool mousemove "$((palette_x + 2 * (144 + 11)))" "$((palette_y + 2 * (32 + 11)))" click 1
+wait_until sh -c "! kill -0 $program_pid 2>/dev/null" || failed "at 200 % the end button did not end the program"
+wait "$program_pid" || failed "at 200 % the program ended with a failure"
+program_pid=""
+wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+wineserver -w
+passed "at 200 %: the palette is 344 x 126 device pixels, and the copy is the desktop pixel for pixel"
+
 # --- the benchmarks, each against its floor in the same run
 export WINEPATH
 WINEPATH=$(cat "$build/wine-path")
