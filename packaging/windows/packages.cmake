@@ -2,13 +2,17 @@
 # in the build folder: gusharin-VERSION-setup.exe and
 # gusharin-VERSION-windows.zip.
 #
-#   cmake -DBUILD=FOLDER -DVERSION=V -DPUBLISHER=P -DICON=ICO -P packages.cmake
+#   cmake -DBUILD=FOLDER -DVERSION=V -DPUBLISHER=P -DICON=ICO -DSTRIP=TOOL -P packages.cmake
 set(name gusharin-${VERSION})
 set(work ${BUILD}/package)
 set(stage ${work}/${name})
 file(REMOVE_RECURSE ${work})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${stage} COMMAND_ERROR_IS_FATAL ANY
     OUTPUT_QUIET)
+# Without what only a debugger reads: the runtime's DLLs come with it, and
+# would make the packages several times as large.
+file(GLOB_RECURSE binaries ${stage}/*.exe ${stage}/*.dll)
+execute_process(COMMAND ${STRIP} --strip-unneeded ${binaries} COMMAND_ERROR_IS_FATAL ANY)
 
 # The installer installs every file of the tree and removes exactly those,
 # then each folder that they leave empty, the deepest first.
