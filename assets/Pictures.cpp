@@ -45,7 +45,11 @@ QCursor twoColourCursor(const QImage& unscaled, QPoint hotSpot, qreal ratio)
             bits.setPixel(x, y, opaque && qGray(pixel) < 128 ? 1 : 0);
         }
     }
-    // The X server takes the hot spot in the cursor's own pixels.
+    // The X server takes the hot spot in the cursor's own pixels, and so does
+    // Windows. Qt on Windows scales a bitmap to the screen's factor itself,
+    // smoothly, unless it says that it is at that scale already.
+    bits.setDevicePixelRatio(ratio);
+    mask.setDevicePixelRatio(ratio);
     const QPoint deviceHotSpot = QPointF(QPointF(hotSpot) * ratio).toPoint();
     return QCursor(QBitmap::fromImage(bits), QBitmap::fromImage(mask), deviceHotSpot.x(), deviceHotSpot.y());
 }

@@ -10,6 +10,12 @@
 #include <utility>
 #include <vector>
 
+#if defined(Q_OS_WIN)
+#include <windows.h>
+
+#include <psapi.h>
+#endif
+
 // What every benchmark here needs.
 namespace Measure {
 
@@ -25,6 +31,13 @@ inline void waitUntilShown(QWidget* window)
 // peak, or -1 where it cannot be read.
 inline long residentKb(const QByteArray& field = "VmRSS")
 {
+#if defined(Q_OS_WIN)
+    // The working set is what Windows keeps resident of the process.
+    PROCESS_MEMORY_COUNTERS counters;
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return long((field == "VmHWM" ? counters.PeakWorkingSetSize : counters.WorkingSetSize) / 1024);
+#else
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -33,13 +46,20 @@ inline long residentKb(const QByteArray& field = "VmRSS")
             return line.mid(field.size() + 1).trimmed().split(' ').first().toLong();
     }
     return -1;
+#endif
 }
 
-// Starts the peak of resident memory afresh from what is resident now.
+// Starts the peak of resident memory afresh from what is resident now;
+// false where the system keeps one peak for the process's whole life, as
+// Windows does.
 inline bool resetPeakResident()
 {
+#if defined(Q_OS_WIN)
+    return false;
+#else
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+#endif
 }
 
 // The value that `share` of the values (0 to 1) lie below.

@@ -2,13 +2,15 @@
 // same run on the same screen:
 //
 //   copy_bench time     the copy beyond its fixed settling wait (hide, read,
-//                       convert, show and paint), against `xwd -root`
+//                       convert, show and paint), against a minimal read of
+//                       the screen: `xwd -root` on X11, GDI's on Windows
 //   copy_bench memory   resident size after one copy, after three more, and
 //                       after 100 more again
 //   copy_bench minimal  resident size of a bare window showing a picture of
 //                       the same size, read from the same screen
 #include "AfterACopy.h"
 #include "Measure.h"
+#include "ScreenCopyFloor.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
 
@@ -16,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -33,35 +34,25 @@ namespace {
 
 constexpr int Rounds = 15;
 
-
-
-double xwdMilliseconds()
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess::execute(QStringLiteral("xwd"), { "-root", "-silent", "-out", "/dev/null" });
-    return timer.nsecsElapsed() / 1e6;
-}
-
 int measureTime()
 {
     TMenuForm palette;
     showAfterACopy(palette);
 
     std::vector<double> copy;
-    std::vector<double> xwd;
+    std::vector<double> floor;
     for (int round = 0; round < Rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
         palette.BTNLoadClick();
         FrmDeskTop->repaint();
         copy.push_back(timer.nsecsElapsed() / 1e6);
-        xwd.push_back(xwdMilliseconds());
+        floor.push_back(ScreenCopyFloor::milliseconds());
         QTest::qWait(50);
     }
     const QSize size = FrmDeskTop->ImageDeskTop->canvas().size();
-    std::printf("copy %dx%d: %.1f ms, xwd -root: %.1f ms, ratio %.2f\n", size.width(), size.height(),
-        median(copy), median(xwd), median(copy) / median(xwd));
+    std::printf("copy %dx%d: %.1f ms, %s: %.1f ms, ratio %.2f\n", size.width(), size.height(), median(copy),
+        ScreenCopyFloor::Name, median(floor), median(copy) / median(floor));
     return 0;
 }
 

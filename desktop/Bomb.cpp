@@ -28,7 +28,7 @@ void Bomb::ExplodeBomb(const ToolContext& tool, QPoint at)
 
     QImage frame = background.image();
     ImgListBomb.Draw(1, frame);
-    picture.CopyMode = SRCAND;
+    picture.CopyMode = cmSrcAnd;
     picture.CopyRect(area(), frame, frameRect());
     TimerBomb.Tag = 1;
     TimerBomb.setEnabled(true);
@@ -42,10 +42,10 @@ void Bomb::TimerBombTimer(const ToolContext& tool)
     if (n < ImgListBomb.Count()) {
         QImage frame;
         ImgListBomb.Draw(0, frame);
-        picture.CopyMode = SRCCOPY;
+        picture.CopyMode = cmSrcCopy;
         picture.CopyRect(area(), frame, frameRect());
         ImgListBomb.Draw(n, frame);
-        picture.CopyMode = SRCAND;
+        picture.CopyMode = cmSrcAnd;
         picture.CopyRect(area(), frame, frameRect());
     } else {
         TimerBomb.Tag = 0;

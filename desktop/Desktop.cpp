@@ -160,7 +160,7 @@ void TFrmDeskTop::CopyDesktop()
     if (!whileEventsRun([&] { screen = s_readScreen(area); }))
         return;
     m_copying = false;
-    picture.CopyMode = SRCCOPY;
+    picture.CopyMode = cmSrcCopy;
     if (screen.image.isNull())
         qWarning("gusharin: the desktop could not be copied: %s.", qUtf8Printable(screen.failure));
     else

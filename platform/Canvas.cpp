@@ -8,10 +8,6 @@
 #include <cmath>
 #include <vector>
 
-namespace {
-
-} // namespace
-
 QRect deviceRect(const QRect& logical, qreal devicePixelRatio)
 {
     const QRect r = logical.normalized();
@@ -142,7 +138,7 @@ QRect Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sou
             const int sourceX = from.left() + (sameWidth ? x - to.left() : nearestSource(x - to.left(), to.width(), from.width()));
             if (sourceX < 0 || sourceX >= pixels.width())
                 continue;
-            out[x] = CopyMode == SRCAND ? out[x] & in[sourceX] : in[sourceX];
+            out[x] = CopyMode == cmSrcAnd ? out[x] & in[sourceX] : in[sourceX];
         }
     }
     return touched(dest.normalized());

@@ -15,11 +15,11 @@
 
 enum class BrushStyle { Solid, Clear };
 
-
-// Raster operations for copying pixels between surfaces.
+// Raster operations for copying pixels between surfaces, with GDI's values.
+// Not named as GDI names them: <windows.h> makes those names macros.
 enum TCopyMode : std::uint32_t {
-    SRCCOPY = 0x00CC0020,
-    SRCAND = 0x008800C6,
+    cmSrcCopy = 0x00CC0020,
+    cmSrcAnd = 0x008800C6,
 };
 
 struct TPen {
@@ -62,7 +62,7 @@ public:
 
     TPen Pen;
     TBrush Brush;
-    TCopyMode CopyMode = SRCCOPY;
+    TCopyMode CopyMode = cmSrcCopy;
     QPoint PenPos;
 
     // Moves the current pen position; draws nothing.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -11,14 +12,23 @@ struct ScreenRead {
 };
 
 // Reads `area` (virtual desktop coordinates) of the primary screen. On X11
-// the pixels stay in memory and nothing is written anywhere; on Wayland the
-// desktop writes a file, which is deleted as soon as it is read.
+// and Windows the pixels stay in memory and nothing is written anywhere; on
+// Wayland the desktop writes a file, which is deleted as soon as it is read.
 ScreenRead readScreen(const QRect& area);
 
-// Why no window can be shown here, or an empty string when a display is at
-// hand. Asked before the application object exists, because without a
-// display Qt aborts.
-QString missingDisplayReason();
+// Reads `area` through Qt's own grab of the screen: the X server's pixels,
+// or what Windows' GDI copies from the screen.
+ScreenRead grabScreen(const QRect& area);
+
+// Why no window can be shown here, with what to do about it, or an empty
+// string when a display is at hand. Asked before the application object
+// exists, because without a display Qt aborts. `program` is the command
+// that started the program.
+QString missingDisplayReason(const QByteArray& program);
+
+// Why no window can be shown, with what to do about it, once Qt has given up
+// on the display with its fatal message `fatal`.
+QString failedDisplayReason(const QString& fatal, const QByteArray& program);
 
 // Why the program cannot paint on the display it was given, or an empty
 // string. Asked once the application object exists.

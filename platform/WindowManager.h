@@ -5,14 +5,15 @@
 
 class QWidget;
 
-// What a window asks of an X11 window manager beyond what Qt's window flags
-// can say, and what the window manager tells of it. Elsewhere (and without
-// a display or a window manager) these do nothing and tell nothing.
+// What a window asks of the system's window manager beyond what Qt's window
+// flags can say, and what the window manager tells of it: X11's window
+// manager hints and properties, or Win32's window styles. Without a display
+// or a window manager these do nothing and tell nothing.
 namespace WindowManager {
 
-// A title bar and border only: no window menu, no minimise or maximise box,
-// and a close box only when `closable`. Set once, before the window is first
-// shown; Qt writes these hints again only when the window flags change.
+// A title bar and border only, and a frame that cannot be dragged to another
+// size: no window menu, no minimise or maximise box, and a close box only
+// when `closable`. Set once, before the window is first shown.
 void titleBarOnly(QWidget* window, bool closable);
 
 // Brings the window straight back whenever it is minimised, for a window
@@ -21,18 +22,18 @@ void titleBarOnly(QWidget* window, bool closable);
 // found again.
 void keepFromMinimising(QWidget* window);
 
-// Left out of taskbars, pagers and window switchers. The window manager
+// Left out of taskbars, pagers and window switchers. An X11 window manager
 // forgets this when the window is hidden, so it is asked before each
 // showing, while the window is still unmapped.
 void skipTaskbarAndPager(QWidget* window);
 
-// Where the window's client area is on the screen, as the X server has it.
-// Qt's own idea of it is off by the frame's title bar under some window
-// managers.
+// Where the window's client area is on the screen, as the window system has
+// it. Qt's own idea of it is off by the frame's title bar under some X11
+// window managers.
 QPoint clientPosition(const QWidget* window);
 
 // The frame that the window manager has drawn around a shown window, as it
-// says itself; Qt's own reckoning of it can be off by several pixels.
+// says itself; Qt's own reckoning of it can be off by several pixels on X11.
 QMargins frameExtents(const QWidget* window);
 
 } // namespace WindowManager

@@ -1,7 +1,6 @@
 #include "Sound.h"
 
 #include "ConvertSamples.h"
-#include "PulseLibrary.h"
 #include "SoundFile.h"
 #include "SoundOutput.h"
 
@@ -55,20 +54,14 @@ std::map<QString, QByteArray> loadSounds(const QStringList& folders, const Sampl
     return sounds;
 }
 
-// The output and the sounds. Without a sound server there is nothing to play
+// The output and the sounds. Without an output there is nothing to play
 // on: said once, not for every sound.
 SoundPlayer::Loaded load(const QStringList& folders)
 {
     QString problem;
-    const PulseLibrary* const pulse = pulseLibrary(problem);
-    if (!pulse) {
-        qWarning("gusharin: the sound server's client library cannot be loaded (%s); the sounds stay silent.",
-            qUtf8Printable(problem));
-        return {};
-    }
-    auto output = std::make_unique<SoundOutput>(*pulse);
-    if (const QString problem = output->problem(); !problem.isEmpty()) {
-        qWarning("gusharin: there is no sound output (%s); the sounds stay silent.", qUtf8Printable(problem));
+    std::unique_ptr<SoundOutput> output = SoundOutput::open(problem);
+    if (!output) {
+        qWarning("gusharin: %s; the sounds stay silent.", qUtf8Printable(problem));
         return {};
     }
     std::map<QString, QByteArray> sounds = loadSounds(folders, output->format());

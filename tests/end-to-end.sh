@@ -35,11 +35,7 @@ report=end-to-end
 
 # --- the desktop: a picture where every pixel differs from its neighbours, so
 # that a copy that is off by one pixel shows.
-read -r screen_width screen_height < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
-convert -size "${screen_width}x${screen_height}" -seed 7 plasma:fractal "$work/wallpaper.png"
-# display sets the root window's background and then reports a failure.
-display -window root "$work/wallpaper.png" || true
-import -window root "$work/desktop.png"
+noise_desktop desktop
 read -r _ _ area_x area_y area_width area_height _ < <(xprop -root -notype _NET_WORKAREA | tr -d ',')
 
 # --- start
@@ -58,26 +54,6 @@ if [ -n "${GUSHARIN_TEST_NO_PULSE:-}" ]; then
     sound=0
     step "no sound server here ($GUSHARIN_TEST_NO_PULSE): the sound checks are left out"
 fi
-# What reaches the sink while a tool is used, one recording for each tool.
-start_recording() {
-    [ "$sound" = 1 ] || return 0
-    parecord --device=null.monitor --file-format=wav --channels=1 --rate=22050 "$work/$1.wav" &
-    recorder_pid=$!
-    sleep 0.3
-}
-# Checks the recording against what must be heard: a sound file's name, or silence.
-check_recording() {
-    [ "$sound" = 1 ] || return 0
-    kill -INT "$recorder_pid"
-    wait "$recorder_pid" 2>/dev/null || true
-    recorder_pid=""
-    level=$(sox "$work/$1.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
-    if [ "$2" = silence ]; then
-        awk "BEGIN { exit !($level < 0.001) }" || fail "$1 made a sound (RMS $level)"
-    else
-        awk "BEGIN { exit !($level > 0.005) }" || fail "$1: $2 was not heard (RMS $level)"
-    fi
-}
 
 tracer=()
 if strace -f -qq -o /dev/null true 2>/dev/null; then
@@ -118,23 +94,6 @@ press_button() {
     xdotool mousemove "$((palette_x + $1 + 11))" "$((palette_y + $2 + 11))" click "${3:-1}"
 }
 
-shot() { import -window root "$work/$1.png"; }
-# The number of pixels that differ between two shots, the palette and the
-# given box (x0,y0 x1,y1) left out.
-differing_outside() {
-    local box=${3:-0,0 0,0}
-    convert "$work/$1.png" -fill black -draw "rectangle $palette_frame" -draw "rectangle $box" "$work/a.png"
-    convert "$work/$2.png" -fill black -draw "rectangle $palette_frame" -draw "rectangle $box" "$work/b.png"
-    pixels_differing "$work/a.png" "$work/b.png"
-}
-# The number of pixels that differ inside the box.
-differing_inside() {
-    local crop
-    crop=$(echo "$3" | awk -F'[ ,]' '{ printf "%dx%d+%d+%d", $3 - $1 + 1, $4 - $2 + 1, $1, $2 }')
-    convert "$work/$1.png" -crop "$crop" +repage "$work/a.png"
-    convert "$work/$2.png" -crop "$crop" +repage "$work/b.png"
-    pixels_differing "$work/a.png" "$work/b.png"
-}
 
 # --- the copy
 press_button 144 8

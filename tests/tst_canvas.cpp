@@ -43,7 +43,7 @@ private slots:
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 5; ++x)
                 QCOMPARE(canvas.image().pixel(x, y), qRgb(255, 255, 255));
-        QCOMPARE(canvas.CopyMode, SRCCOPY);
+        QCOMPARE(canvas.CopyMode, cmSrcCopy);
         QCOMPARE(canvas.Brush.Style, BrushStyle::Solid);
     }
 

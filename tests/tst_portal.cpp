@@ -2,7 +2,7 @@
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
 
-#include "platform/PortalScreenshot.h"
+#include "platform/linux/PortalScreenshot.h"
 #include "platform/TSpeedButton.h"
 
 #include <QBuffer>

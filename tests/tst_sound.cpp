@@ -1,3 +1,6 @@
+#include "SinkRecorder.h"
+#include "SoundFileShapes.h"
+
 #include "bench/Measure.h"
 #include "sound/ConvertSamples.h"
 #include "sound/Sound.h"
@@ -20,7 +23,6 @@
 #include <mutex>
 #include <vector>
 
-#include <sys/stat.h>
 
 // Runs with a private PulseAudio server whose output is a null sink (see
 // pulse-session.sh), so that what is played can be recorded.
@@ -38,30 +40,6 @@ void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& m
     const std::lock_guard lock(warningsLock);
     if (type == QtWarningMsg)
         warnings << message;
-}
-
-// How a test puts something in a sound's place.
-enum Made { Written, Directory, Fifo, LinkToZero, Unreadable };
-
-// Makes `path` as `made` says; a written file holds `contents`, followed by
-// a hole up to `size` where that is not zero.
-bool makeFile(const QString& path, Made made, const QByteArray& contents, qint64 size)
-{
-    switch (made) {
-    case Directory:
-        return QDir().mkdir(path);
-    case Fifo:
-        return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
-    case LinkToZero:
-        return QFile::link(QStringLiteral("/dev/zero"), path);
-    case Written:
-    case Unreadable:
-        break;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || (size && !file.resize(size)))
-        return false;
-    return made != Unreadable || file.setPermissions({});
 }
 
 // Loudness of 16-bit samples.
@@ -83,10 +61,8 @@ QList<int> int16Values(const QByteArray& samples)
     return values;
 }
 
-// Recordings are taken as 16-bit mono at the rate of the program's own
-// sounds and looked at in 5-ms blocks, short enough to tell apart shots
+// Recordings are looked at in 5-ms blocks, short enough to tell apart shots
 // 20 ms apart.
-constexpr int RecordRate = 22050;
 constexpr qsizetype BlockBytes = RecordRate / 200 * 2;
 constexpr double BlockMs = 1000.0 * (BlockBytes / 2) / RecordRate;
 // Quieter than the loud part of any sound, far above rounding noise.
@@ -96,11 +72,6 @@ constexpr double Loud = 300;
 // stream, which it does some milliseconds at a time; the test's own waits
 // run late on a busy machine; the 5-ms blocks at either end add 10 ms.
 constexpr double LoudnessToleranceMs = 90;
-
-qsizetype bytesFor(int ms)
-{
-    return qsizetype(ms) * RecordRate / 1000 * 2;
-}
 
 // What a recording sounds like.
 struct Heard {
@@ -190,59 +161,6 @@ int startsHeard(const std::vector<double>& matches, double enough)
     return starts;
 }
 
-// Records what reaches the null sink, from its monitor. Asked for less than
-// about 20 ms of latency, the server leaves out bits of what it plays.
-class Recorder {
-public:
-    Recorder()
-    {
-        m_process.start(QStringLiteral("parec"), { "--raw", "--device=null.monitor", "--format=s16le", "--channels=1",
-            QStringLiteral("--rate=%1").arg(RecordRate), "--latency-msec=20" });
-    }
-
-    ~Recorder()
-    {
-        m_process.terminate();
-        m_process.waitForFinished();
-    }
-
-    // Waits until samples arrive as they are played: a server that was idle
-    // has rendered up to two seconds ahead, and a recorder that joins only
-    // hears what comes after that.
-    bool waitUntilFlowing()
-    {
-        if (!m_process.waitForStarted())
-            return false;
-        QByteArray samples;
-        QElapsedTimer waited;
-        waited.start();
-        while (samples.size() < bytesFor(100) && waited.elapsed() < 5000) {
-            QTest::qWait(10);
-            samples += m_process.readAllStandardOutput();
-        }
-        return samples.size() >= bytesFor(100);
-    }
-
-    // All that arrived since the last call.
-    QByteArray take() { return m_process.readAllStandardOutput(); }
-
-    // At least the next `ms` of sound, unless it does not come in time.
-    QByteArray record(int ms)
-    {
-        QByteArray samples = take();
-        QElapsedTimer waited;
-        waited.start();
-        while (samples.size() < bytesFor(ms) && waited.elapsed() < ms + 2000) {
-            QTest::qWait(10);
-            samples += take();
-        }
-        return samples;
-    }
-
-private:
-    QProcess m_process;
-};
-
 // Whether `name`, played every 250 ms, is heard within `ms` once the
 // recorder hears the sink in real time.
 bool heardWithin(Sounds& player, const QString& name, int ms)
@@ -294,21 +212,6 @@ class TestSound : public QObject {
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
     }
 
-    static QByteArray wave(quint16 encoding, quint16 bits, quint32 dataSize, qsizetype dataPresent,
-        quint32 rate = 22050)
-    {
-        QByteArray format(16, '\0');
-        qToLittleEndian<quint16>(encoding, format.data());
-        qToLittleEndian<quint16>(1, format.data() + 2);
-        qToLittleEndian<quint32>(rate, format.data() + 4);
-        qToLittleEndian<quint16>(bits, format.data() + 14);
-        QByteArray file = "RIFF" + QByteArray(4, '\0') + "WAVE" + "fmt " + QByteArray(4, '\0') + format + "data"
-            + QByteArray(4, '\0') + QByteArray(dataPresent, '\1');
-        qToLittleEndian<quint32>(16, file.data() + 16);
-        qToLittleEndian<quint32>(dataSize, file.data() + 40);
-        return file;
-    }
-
 private slots:
     void init() { warnings.clear(); }
     void cleanupTestCase() { m_recorder.reset(); }
@@ -319,47 +222,9 @@ private slots:
     // goes on painting meanwhile. Rows that are fine load it.
     void replacedSoundFiles_data()
     {
-        QTest::addColumn<int>("made");
-        QTest::addColumn<QByteArray>("contents");
-        // Where not zero, the file is made this large by leaving a hole.
-        QTest::addColumn<qint64>("size");
-        QTest::addColumn<QString>("problem");
         QFile built(Built + "/gun.wav");
         QVERIFY(built.open(QIODevice::ReadOnly));
-        const QByteArray text = "just some words, not a sound at all";
-        const qint64 twoGb = qint64(1) << 31;
-        const qint64 largest = 16 * 1024 * 1024;
-        const auto row = [](const char* name, const QByteArray& contents, const QString& problem, qint64 size = 0) {
-            QTest::newRow(name) << int(Written) << contents << size << problem;
-        };
-        row("our own sound", built.readAll(), "");
-        row("8-bit", wave(1, 8, 4, 4), "");
-        row("the lowest rate", wave(1, 16, 4, 4, 8000), "");
-        row("the highest rate", wave(1, 16, 4, 4, 192000), "");
-        row("a minute", wave(1, 8, 480000, 480000, 8000), "");
-        row("a minute and a frame", wave(1, 8, 480001, 480001, 8000), "lasts longer than 60 s");
-        row("empty", {}, "is not a WAV file");
-        row("text", text, "is not a WAV file");
-        row("samples cut short", wave(1, 16, 400, 10), "declares a chunk of 400 bytes at byte 36, more than the file holds");
-        row("2 GB declared over a short file", wave(1, 16, quint32(twoGb), 10),
-            "declares a chunk of 2147483648 bytes at byte 36, more than the file holds");
-        row("compressed", wave(2, 4, 4, 4), "is not 8- or 16-bit PCM in one or two channels");
-        row("no samples", wave(1, 16, 0, 0), "holds no sound");
-        row("half a sample", wave(1, 16, 1, 1), "holds no sound");
-        row("header only", wave(1, 16, 0, 0).left(36), "holds no sound");
-        for (const quint32 rate : { 0, 1, 2, 10'000'000 }) {
-            row(qPrintable(QStringLiteral("rate %1 Hz").arg(rate)), wave(1, 16, 4, 4, rate),
-                QStringLiteral("declares a sample rate of %1 Hz, outside 8000 to 192000 Hz").arg(rate));
-        }
-        row("16 MB", wave(1, 16, quint32(largest - 44), 4), "lasts longer than 60 s", largest);
-        row("16 MB and a byte", wave(1, 16, 4, 4), "is larger than 16 MB", largest + 1);
-        row("2 GB sparse", wave(1, 16, 4, 4), "is larger than 16 MB", twoGb);
-        row("2 GB sparse, not a WAV", text, "is not a WAV file", twoGb);
-        QTest::newRow("a directory") << int(Directory) << QByteArray() << qint64(0) << "is a directory";
-        QTest::newRow("a FIFO") << int(Fifo) << QByteArray() << qint64(0) << "is not a regular file";
-        QTest::newRow("a link to /dev/zero") << int(LinkToZero) << QByteArray() << qint64(0) << "is not a regular file";
-        QTest::newRow("unreadable") << int(Unreadable) << wave(1, 16, 4, 4) << qint64(0)
-                                    << "cannot be read: permission denied";
+        SoundFileShapes::addRows(built.readAll());
     }
 
     void replacedSoundFiles()
@@ -375,8 +240,8 @@ private slots:
                 QVERIFY(QFile::copy(Built + "/" + name, folder.filePath(name)));
         }
         const QString path = folder.filePath("bomb.wav");
-        QVERIFY(makeFile(path, Made(made), contents, size));
-        if (made == Unreadable && QFile(path).open(QIODevice::ReadOnly)) {
+        QVERIFY(SoundFileShapes::makeFile(path, SoundFileShapes::Made(made), contents, size));
+        if (made == SoundFileShapes::Unreadable && QFile(path).open(QIODevice::ReadOnly)) {
             // Allowed to read anything, as root is: the row runs again
             // without that right.
             runWithoutTheRightToReadAll(QTest::currentDataTag());
@@ -393,7 +258,11 @@ private slots:
         QTimer ticks;
         connect(&ticks, &QTimer::timeout, tick);
         ticks.start(5);
+        // Windows keeps one peak for the whole run: there the peak counted
+        // is the run's so far, which bounds this row's all the same.
+#if !defined(Q_OS_WIN)
         QVERIFY(Measure::resetPeakResident());
+#endif
         const long residentBefore = Measure::residentKb();
         const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
         clock.start();
@@ -548,6 +417,7 @@ private slots:
         }
     }
 
+#if !defined(Q_OS_WIN)
     // The server stalls, loses its sink and is killed while the gas hisses,
     // then a new one starts. The player goes on being asked for sounds and
     // must neither crash nor hang, on the way out either, and must sound
@@ -612,22 +482,20 @@ private slots:
         QVERIFY2(heardWithin(player, QStringLiteral("bomb.wav"), 15000), "not on a new server");
         player.Stop();
     }
+#endif
 
     void soundReachesTheSpeakers()
     {
         requireSoundServer();
         SoundPlayer player({ Built });
-        QProcess recorder;
-        recorder.start(QStringLiteral("parec"), { "--raw", "--device=null.monitor", "--format=s16le", "--channels=2" });
-        QVERIFY(recorder.waitForStarted());
+        Recorder recorder;
+        QVERIFY(recorder.waitUntilFlowing());
         QTest::qWait(300);
-        const double silence = rms(recorder.readAllStandardOutput());
+        const double silence = rms(recorder.take());
 
         player.PlayOnce(QStringLiteral("bomb.wav"));
         QByteArray recorded;
-        QTRY_VERIFY_WITH_TIMEOUT((recorded += recorder.readAllStandardOutput(), rms(recorded) > 300), 5000);
-        recorder.terminate();
-        recorder.waitForFinished();
+        QTRY_VERIFY_WITH_TIMEOUT((recorded += recorder.take(), rms(recorded) > 300), 5000);
         QCOMPARE(silence, 0.0);
     }
 

@@ -1,4 +1,4 @@
-#include "platform/WorkArea.h"
+#include "platform/linux/Struts.h"
 
 #include <QTest>
 

@@ -2,10 +2,11 @@
 # Installs what building gusharin needs (and, with --tests, what its tests
 # need; with --fuzz, what the fuzz target needs; with --headless, what a
 # virtual desktop to run it on needs; with --package, what packing it as a
-# Debian package needs) from the archive of the Debian release it runs on,
-# then configures and builds one preset.
+# Debian package needs; with --windows, what building it for Windows and
+# playing it under Wine need instead) from the archive of the Debian release
+# it runs on, then configures and builds one preset.
 #
-#   tools/setup.sh PRESET [--tests | --fuzz | --headless | --package]
+#   tools/setup.sh PRESET [--tests | --fuzz | --headless | --package | --windows]
 #
 # Versioned names (the fuzzer's runtime) follow the clang that the release's
 # own clang package depends on, so that one list serves every release. A
@@ -14,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-preset=${1:?usage: tools/setup.sh PRESET [--tests | --fuzz | --headless | --package]}
+preset=${1:?usage: tools/setup.sh PRESET [--tests | --fuzz | --headless | --package | --windows]}
 say() { echo "gusharin: $*" >&2; }
 
 # Each group: what needs it, then its packages. LLVM stands for the version
@@ -34,6 +35,11 @@ case "${2:-}" in
     --fuzz) groups+=("$fuzzing") ;;
     --headless) groups+=("a virtual desktop|xvfb xauth openbox xdotool x11-utils") ;;
     --package) groups+=("$packing") ;;
+    # The build tools and the sounds' and icons' makers run here, the rest
+    # under Wine, which shows Japanese in this machine's fonts.
+    --windows) groups=(
+        "the Windows build|g++ cmake ninja-build qt6-base-dev qt6-translations-l10n g++-mingw-w64-x86-64-posix nsis"
+        "the check under Wine|wine wine64 fonts-ipafont-gothic xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick pulseaudio pulseaudio-utils sox") ;;
 esac
 
 sudo=()

@@ -1,4 +1,4 @@
-#include "UiFont.h"
+#include "platform/UiFont.h"
 
 #include <QFontDatabase>
 #include <QStringList>
@@ -17,6 +17,11 @@ QFont uiFont()
 bool japaneseFontInstalled()
 {
     return !QFontDatabase::families(QFontDatabase::Japanese).isEmpty();
+}
+
+QString japaneseFontAdvice()
+{
+    return QStringLiteral("install one, such as fonts-ipafont-gothic");
 }
 
 // Fontconfig keeps the configuration it reads first for the whole process,

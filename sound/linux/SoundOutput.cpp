@@ -1,9 +1,12 @@
-#include "SoundOutput.h"
+#include "sound/SoundOutput.h"
+
+#include "PulseLibrary.h"
 
 #include <QtGlobal>
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -70,7 +73,61 @@ void serverAnswers(pa_context*, const pa_server_info* info, void* answer)
 
 } // namespace
 
-SoundOutput::SoundOutput(const PulseLibrary& pulse)
+// The output as a playback stream on the sound server, fed from the client
+// library's own thread.
+//
+// The stream keeps a cushion of 100 ms queued at the server, and the server
+// plays only the first 10 ms or so of it ahead of time. A new sound is
+// written over the cushion from the server's read point on, so it is heard
+// about as soon as the server could play anything, whatever is queued.
+//
+// The stream is paused (corked) rather than closed after a while of
+// silence: without a stream the server may play far ahead, and a new
+// stream is then heard late.
+class PulseOutput final : public SoundOutput {
+public:
+    explicit PulseOutput(const PulseLibrary& pulse);
+    ~PulseOutput() override;
+    PulseOutput(const PulseOutput&) = delete;
+    PulseOutput& operator=(const PulseOutput&) = delete;
+
+    // Why it cannot sound, or an empty string when it can.
+    QString problem() const;
+    const SampleFormat& format() const override;
+
+    void play(const QString& name, const QByteArray& samples, bool repeat) override;
+    void stop() override;
+    const SoundChannel& channel() const override;
+
+private:
+    // All of these run with the client library's loop locked.
+    void connectToServer();
+    void openStream();
+    void setCorked(bool corked);
+    void closeStream();
+    void write(qint64 bytes, pa_seek_mode_t from);
+    // Puts what the channel plays now in place of what is queued.
+    void rewriteQueued();
+    void lose();
+
+    static void contextChanged(pa_context* context, void* output);
+    static void streamChanged(pa_stream* stream, void* output);
+    static void streamWants(pa_stream* stream, size_t bytes, void* output);
+
+    const PulseLibrary& m_pulse;
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    pa_stream* m_stream = nullptr;
+    SampleFormat m_format;
+    SoundChannel m_channel;
+    std::vector<char> m_buffer;
+    QString m_problem;
+    bool m_corked = false;
+    // Whether the loss of the output has been told, since it last played.
+    bool m_lossTold = false;
+};
+
+PulseOutput::PulseOutput(const PulseLibrary& pulse)
     : m_pulse(pulse)
 {
     m_loop = m_pulse.pa_threaded_mainloop_new();
@@ -111,7 +168,7 @@ SoundOutput::SoundOutput(const PulseLibrary& pulse)
     openStream();
 }
 
-SoundOutput::~SoundOutput()
+PulseOutput::~PulseOutput()
 {
     if (!m_loop)
         return;
@@ -129,17 +186,17 @@ SoundOutput::~SoundOutput()
     m_pulse.pa_threaded_mainloop_free(m_loop);
 }
 
-QString SoundOutput::problem() const
+QString PulseOutput::problem() const
 {
     return m_problem;
 }
 
-const SampleFormat& SoundOutput::format() const
+const SampleFormat& PulseOutput::format() const
 {
     return m_format;
 }
 
-void SoundOutput::play(const QString& name, const QByteArray& samples, bool repeat)
+void PulseOutput::play(const QString& name, const QByteArray& samples, bool repeat)
 {
     const Locked locked(m_pulse, m_loop);
     m_channel.play(name, samples, repeat);
@@ -154,19 +211,19 @@ void SoundOutput::play(const QString& name, const QByteArray& samples, bool repe
     }
 }
 
-void SoundOutput::stop()
+void PulseOutput::stop()
 {
     const Locked locked(m_pulse, m_loop);
     m_channel.stop();
     rewriteQueued();
 }
 
-const SoundChannel& SoundOutput::channel() const
+const SoundChannel& PulseOutput::channel() const
 {
     return m_channel;
 }
 
-void SoundOutput::connectToServer()
+void PulseOutput::connectToServer()
 {
     if (m_context) {
         m_pulse.pa_context_set_state_callback(m_context, nullptr, nullptr);
@@ -182,7 +239,7 @@ void SoundOutput::connectToServer()
         lose();
 }
 
-void SoundOutput::openStream()
+void PulseOutput::openStream()
 {
     const pa_sample_spec layout { PA_SAMPLE_S16LE, uint32_t(m_format.rate), uint8_t(m_format.channels) };
     m_stream = m_pulse.pa_stream_new(m_context, "gusharin", &layout, nullptr);
@@ -204,7 +261,7 @@ void SoundOutput::openStream()
     }
 }
 
-void SoundOutput::setCorked(bool corked)
+void PulseOutput::setCorked(bool corked)
 {
     if (!m_stream || m_corked == corked)
         return;
@@ -213,7 +270,7 @@ void SoundOutput::setCorked(bool corked)
     m_corked = corked;
 }
 
-void SoundOutput::closeStream()
+void PulseOutput::closeStream()
 {
     m_corked = false;
     if (!m_stream)
@@ -225,7 +282,7 @@ void SoundOutput::closeStream()
     m_stream = nullptr;
 }
 
-void SoundOutput::write(qint64 bytes, pa_seek_mode_t from)
+void PulseOutput::write(qint64 bytes, pa_seek_mode_t from)
 {
     bytes -= bytes % m_format.bytesPerFrame();
     while (bytes > 0) {
@@ -238,13 +295,13 @@ void SoundOutput::write(qint64 bytes, pa_seek_mode_t from)
     }
 }
 
-void SoundOutput::rewriteQueued()
+void PulseOutput::rewriteQueued()
 {
     if (m_stream && m_pulse.pa_stream_get_state(m_stream) == PA_STREAM_READY)
         write(m_format.bytesFor(Queued), PA_SEEK_RELATIVE_ON_READ);
 }
 
-void SoundOutput::lose()
+void PulseOutput::lose()
 {
     m_channel.rest();
     // An output that never sounded says why through problem().
@@ -254,9 +311,9 @@ void SoundOutput::lose()
     qWarning("gusharin: the sound output has stopped; the sounds stay silent.");
 }
 
-void SoundOutput::contextChanged(pa_context* context, void* output)
+void PulseOutput::contextChanged(pa_context* context, void* output)
 {
-    auto& self = *static_cast<SoundOutput*>(output);
+    auto& self = *static_cast<PulseOutput*>(output);
     const pa_context_state_t state = self.m_pulse.pa_context_get_state(context);
     if (state == PA_CONTEXT_READY && !self.m_stream && !self.m_channel.isResting() && self.m_format.rate > 0)
         self.openStream();
@@ -267,9 +324,9 @@ void SoundOutput::contextChanged(pa_context* context, void* output)
     self.m_pulse.pa_threaded_mainloop_signal(self.m_loop, 0);
 }
 
-void SoundOutput::streamChanged(pa_stream* stream, void* output)
+void PulseOutput::streamChanged(pa_stream* stream, void* output)
 {
-    auto& self = *static_cast<SoundOutput*>(output);
+    auto& self = *static_cast<PulseOutput*>(output);
     const pa_stream_state_t state = self.m_pulse.pa_stream_get_state(stream);
     if (state == PA_STREAM_READY) {
         self.m_lossTold = false;
@@ -279,11 +336,26 @@ void SoundOutput::streamChanged(pa_stream* stream, void* output)
     }
 }
 
-void SoundOutput::streamWants(pa_stream*, size_t bytes, void* output)
+void PulseOutput::streamWants(pa_stream*, size_t bytes, void* output)
 {
-    auto& self = *static_cast<SoundOutput*>(output);
+    auto& self = *static_cast<PulseOutput*>(output);
     if (self.m_channel.restAfterSilence(self.m_format.bytesFor(RestAfter)))
         self.setCorked(true);
     else
         self.write(qint64(bytes), PA_SEEK_RELATIVE);
+}
+
+std::unique_ptr<SoundOutput> SoundOutput::open(QString& problem)
+{
+    const PulseLibrary* const pulse = pulseLibrary(problem);
+    if (!pulse) {
+        problem = QStringLiteral("the sound server's client library cannot be loaded (%1)").arg(problem);
+        return nullptr;
+    }
+    auto output = std::make_unique<PulseOutput>(*pulse);
+    if (!output->problem().isEmpty()) {
+        problem = QStringLiteral("there is no sound output (%1)").arg(output->problem());
+        return nullptr;
+    }
+    return output;
 }

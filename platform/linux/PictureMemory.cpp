@@ -1,4 +1,4 @@
-#include "PictureMemory.h"
+#include "platform/PictureMemory.h"
 
 // Any header of the C library says whether it is glibc; without one the
 // check below would never hold.

@@ -1,6 +1,5 @@
-#include "WindowManager.h"
+#include "platform/WindowManager.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -52,22 +51,6 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 constexpr std::uint32_t FunctionsGiven = 1u << 0, DecorationsGiven = 1u << 1;
 constexpr std::uint32_t MoveFunction = 1u << 2, CloseFunction = 1u << 5;
 constexpr std::uint32_t BorderDecoration = 1u << 1, TitleDecoration = 1u << 3;
-
-class MinimisingUndone : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::WindowStateChange) {
-            auto* window = static_cast<QWidget*>(watched);
-            if (window->windowState().testFlag(Qt::WindowMinimized))
-                window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -125,11 +108,6 @@ QMargins WindowManager::frameExtents(const QWidget* window)
     }
     std::free(reply);
     return frame;
-}
-
-void WindowManager::keepFromMinimising(QWidget* window)
-{
-    window->installEventFilter(new MinimisingUndone(window));
 }
 
 void WindowManager::skipTaskbarAndPager(QWidget* window)

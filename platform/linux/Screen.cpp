@@ -1,10 +1,9 @@
-#include "Screen.h"
+#include "platform/Screen.h"
 
-#include "PortalScreenshot.h"
-#include "Session.h"
+#include "platform/linux/PortalScreenshot.h"
+#include "platform/Session.h"
 
 #include <QGuiApplication>
-#include <QPixmap>
 #include <QScreen>
 
 ScreenRead readScreen(const QRect& area)
@@ -13,27 +12,33 @@ ScreenRead readScreen(const QRect& area)
     // the desktop: on Wayland only the desktop itself can read it.
     if (isWaylandSession())
         return readScreenThroughPortal(area);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return { {}, QStringLiteral("there is no screen") };
-    const QPoint offset = area.topLeft() - screen->geometry().topLeft();
-    const QPixmap pixels = screen->grabWindow(0, offset.x(), offset.y(), area.width(), area.height());
-    if (pixels.isNull()) {
-        return { {}, QStringLiteral("the %1 display does not let programs read the screen")
-                         .arg(QGuiApplication::platformName()) };
-    }
-    return { pixels.toImage(), {} };
+    return grabScreen(area);
 }
 
-QString missingDisplayReason()
+namespace {
+
+QString startUnderVirtualDisplay(const QByteArray& program)
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return QStringLiteral("; start it under a virtual display: xvfb-run -a ") + QString::fromLocal8Bit(program);
+}
+
+} // namespace
+
+QString missingDisplayReason(const QByteArray& program)
+{
     const bool platformChosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     const bool displayNamed = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (!platformChosen && !displayNamed)
-        return QStringLiteral("no display is set (DISPLAY is empty)");
-#endif
+        return QStringLiteral("no display is set (DISPLAY is empty)") + startUnderVirtualDisplay(program);
     return {};
+}
+
+// On X11 Qt gives up as the application object is made only when it cannot
+// open the display; its own lines would say less.
+QString failedDisplayReason(const QString&, const QByteArray& program)
+{
+    return QStringLiteral("the display \"%1\" cannot be opened").arg(QString::fromLocal8Bit(qgetenv("DISPLAY")))
+        + startUnderVirtualDisplay(program);
 }
 
 QString unusableDisplayReason()

@@ -1,6 +1,6 @@
-#include "PortalScreenshot.h"
+#include "platform/linux/PortalScreenshot.h"
 
-#include "EventWait.h"
+#include "platform/EventWait.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

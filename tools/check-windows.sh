@@ -1,0 +1,285 @@
+#!/usr/bin/env bash
+# Builds gusharin for 64-bit Windows and plays it under Wine as a user would.
+# Installs what is missing (Wine, NSIS, the MinGW-w64 compilers), builds Qt
+# for Windows once (tools/windows-qt.sh), then the program, its suites and
+# benchmarks, the installer and the portable zip; then on a headless desktop
+# (Xvfb, openbox, a 30-pixel top panel, a noise picture on the root window)
+# with a private PulseAudio server whose only output is a null sink, and a
+# fresh 64-bit Wine prefix:
+#
+#   - runs the cross-built suites that need no X11 under Wine;
+#   - installs the installer silently and plays the installed program,
+#     checked from outside with the X tools: the palette, the copy, the bomb,
+#     the crayon, a shot heard at the sink and the end button;
+#   - runs the benchmarks (start-up, a tool's sound, the copy) and prints
+#     their ratios;
+#   - uninstalls, as Windows' list of apps would, and finds nothing left.
+#
+# Each step prints PASS or FAIL. With --shots FOLDER, pictures of the palette
+# (enlarged twice), the copy, the scorch, the crayon's stroke and the
+# installer's pages are kept there.
+#
+#   tools/check-windows.sh [--shots FOLDER]
+#
+# Needs root (through sudo otherwise) for the packages.
+set -uo pipefail
+source=$(realpath "$(dirname "$0")/..")
+if [ "${1:-}" = --shots ]; then
+    GUSHARIN_SHOTS=$(realpath -m "${2:?--shots takes a folder}")
+    mkdir -p "$GUSHARIN_SHOTS"
+    export GUSHARIN_SHOTS
+fi
+
+passed() { echo "check-windows: PASS: $*"; }
+failed() {
+    echo "check-windows: FAIL: $*" >&2
+    exit 1
+}
+
+# ---------------------------------------------------------------------------
+# Outside the desktop: build everything, then play on a private desktop.
+if [ "${GUSHARIN_WINDOWS_CHECK:-}" != inside ]; then
+    cd "$source"
+    log=$(mktemp)
+    trap 'rm -f "$log"' EXIT
+    built() { "$@" >"$log" 2>&1 || { tail -n 40 "$log" >&2; false; }; }
+    GUSHARIN_WINDOWS_QT=$(tools/windows-qt.sh) || failed "Qt for Windows could not be built"
+    export GUSHARIN_WINDOWS_QT
+    passed "Qt for Windows is at $GUSHARIN_WINDOWS_QT"
+    built tools/setup.sh windows --windows || failed "the program could not be built for Windows"
+    built cmake --build --preset windows --target windows_packages || failed "the installer and the zip could not be made"
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
+    for package in "gusharin-$version-setup.exe" "gusharin-$version-windows.zip"; do
+        [ -s "build/windows/$package" ] || failed "build/windows/$package was not made"
+    done
+    passed "built the program, its suites and benchmarks, gusharin-$version-setup.exe and gusharin-$version-windows.zip"
+    GUSHARIN_WINDOWS_CHECK=inside GUSHARIN_VERSION=$version tests/x-session.sh -- tests/pulse-session.sh "$0"
+fi
+
+# ---------------------------------------------------------------------------
+# On the desktop.
+build=$source/build/windows
+version=$GUSHARIN_VERSION
+work=$(mktemp -d)
+# shellcheck source=tests/headless.sh
+. "$source/tests/headless.sh"
+# shellcheck source=tests/x-checks.sh
+. "$source/tests/x-checks.sh"
+report=check-windows
+# A failed check of the shared ones ends the run as a failed step.
+fail() { failed "$*"; }
+program_pid=""
+recorder_pid=""
+cleanup() {
+    for pid in $recorder_pid $program_pid; do kill "$pid" 2>/dev/null || true; done
+    wineserver -k 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+sound=1
+[ -z "${GUSHARIN_TEST_NO_PULSE:-}" ] || failed "no sound server here: $GUSHARIN_TEST_NO_PULSE"
+# What Wine records is what the null sink plays: the sound benchmark hears
+# the program through it.
+pactl set-default-source null.monitor
+keep() { [ -z "${GUSHARIN_SHOTS:-}" ] || convert "$work/$1.png" "${@:3}" "$GUSHARIN_SHOTS/$2.png"; }
+
+# --- a fresh 64-bit Wine prefix, in a home of its own: no Mono or Gecko
+# installer asks, and nothing is added to this machine's menus.
+export HOME=$work/home WINEPREFIX=$work/home/.wine WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+mkdir -p "$HOME"
+wineboot --init >"$work/wineboot.log" 2>&1 && wineserver -w || failed "no Wine prefix: $(tail -n 5 "$work/wineboot.log")"
+passed "a fresh 64-bit Wine prefix ($(wine --version))"
+windows_path() { winepath -w "$1" 2>/dev/null; }
+
+# --- the suites that need no X11, as CTest runs them under Wine
+if (cd "$source" && ctest --preset windows >"$work/ctest.log" 2>&1); then
+    passed "the cross-built suites under Wine: $(grep -o '[0-9]* tests passed' "$work/ctest.log" | head -n 1)"
+else
+    grep -E 'Failed|Timeout|Not Run|Exception' "$work/ctest.log" >&2
+    failed "the cross-built suites under Wine: $(grep 'tests passed' "$work/ctest.log")"
+fi
+
+# --- the installer, silently, for the current user
+wine "$build/gusharin-$version-setup.exe" /S >"$work/setup.log" 2>&1
+wineserver -w
+installed=$(find "$WINEPREFIX/drive_c/users" -type d -path '*/AppData/Local/Programs/gusharin' | head -n 1)
+[ -n "$installed" ] && [ -f "$installed/gusharin.exe" ] || failed "the installer put nothing in AppData\\Local\\Programs"
+(cd "$installed" && find . -type f | sort) >"$work/installed-files"
+for needed in gusharin.exe uninstall.exe platforms/qwindows.dll styles/qwindowsvistastyle.dll \
+    translations/qtbase_ja.qm sounds/bomb.wav; do
+    grep -qx "./$needed" "$work/installed-files" || failed "the installer left out $needed"
+done
+start_menu=$(find "$WINEPREFIX/drive_c/users" -path '*/Start Menu/Programs/ぐしゃりん.lnk' | head -n 1)
+[ -n "$start_menu" ] || failed "there is no Start-menu entry ぐしゃりん"
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\gusharin'
+wine reg query "$key" >"$work/registry" 2>/dev/null || failed "no uninstaller is registered under $key"
+tr -d '\r' <"$work/registry" >"$work/registry.txt"
+for entry in "DisplayName.*ぐしゃりん" "DisplayVersion.*$version" "Publisher.*gusharin developers" "UninstallString"; do
+    grep -q "$entry" "$work/registry.txt" || failed "the registered uninstaller lacks $entry"
+done
+passed "installed silently for the current user: $(wc -l <"$work/installed-files") files in ${installed#"$WINEPREFIX/drive_c/"}, a Start-menu entry, an uninstaller registered with version $version"
+
+# --- the installed program, played and checked from outside
+noise_desktop desktop
+read -r _ _ area_x area_y area_width area_height _ < <(xprop -root -notype _NET_WORKAREA | tr -d ',')
+# What a Windows program says goes to the debugger's output, which Wine
+# writes to standard error when asked.
+(cd "$installed" && WINEDEBUG=-all,+debugstr exec wine ./gusharin.exe) >"$work/stdout" 2>"$work/stderr" &
+program_pid=$!
+said() { sed -n 's/.*OutputDebugString[AW] "\(.*\)"$/\1/p' "$work/stderr" | sed 's/\\n$//'; }
+palette=$(wait_for_window --onlyvisible --name '^ぐしゃりん！Ver1.21$')
+sleep 0.5
+read -r palette_x palette_y palette_width palette_height < <(geometry "$palette")
+[ "$palette_width x $palette_height" = "172 x 63" ] || failed "the palette is $palette_width x $palette_height"
+xprop -id "$palette" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || failed "the palette does not stay on top"
+# What Wine asks of the window manager for the palette's title bar: a
+# border and a title, no window menu, no minimise or maximise box.
+motif=$(xprop -id "$palette" _MOTIF_WM_HINTS | sed 's/.*= //')
+decorations=$(echo "$motif" | cut -d, -f3)
+(((decorations & 0x70) == 0)) || failed "the palette's title bar asks for a menu or boxes: $motif"
+read -r left right top bottom < <(xprop -id "$palette" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+palette_frame="$((palette_x - left)),$((palette_y - top)) $((palette_x + palette_width + right - 1)),$((palette_y + palette_height + bottom - 1))"
+shot palette
+keep palette palette -crop "$((palette_width + left + right))x$((palette_height + top + bottom))+$((palette_x - left))+$((palette_y - top))" +repage -scale 200%
+passed "the palette: 172 x 63, captioned ぐしゃりん！Ver1.21, on top, a title bar without menu or boxes"
+
+press_button() { xdotool mousemove "$((palette_x + $1 + 11))" "$((palette_y + $2 + 11))" click "${3:-1}"; }
+press_button 144 8
+wait_until hidden "$palette" || failed "the palette stayed on the screen during the copy"
+surface=$(wait_for_window --onlyvisible --name '^FrmDeskTop$')
+wait_until mapped "$palette" || failed "the palette did not come back after the copy"
+sleep 0.5
+read -r x y width height < <(geometry "$surface")
+[ "$x $y $width $height" = "$area_x $area_y $area_width $area_height" ] ||
+    failed "the surface is at $x,$y $width x $height, not over the work area $area_x,$area_y $area_width x $area_height"
+xprop -id "$surface" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || failed "the surface has a taskbar button"
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+[[ " $stacking " == *" $(printf '0x%x' "$surface") "*" $(printf '0x%x' "$palette") "* ]] ||
+    failed "the palette is not above the surface: $stacking"
+shot copied
+keep copied copy -scale 50%
+differing=$(differing_outside desktop copied)
+[ "$differing" = 0 ] || failed "the copy differs from the desktop in $differing pixels outside the palette"
+passed "the copy covers the work area without a taskbar button, under the palette, pixel for pixel like the desktop"
+
+# A tool used on the surface: BUTTON_X BUTTON_Y, what must be heard, the
+# box it draws in, then xdotool's words.
+use_tool() {
+    local name=$1 heard=$4 box=$5
+    press_button "$2" "$3"
+    start_recording "$name"
+    xdotool "${@:6}"
+    sleep 2
+    check_recording "$name" "$heard"
+    shot "$name"
+    inside=$(differing_inside copied "$name" "$box")
+    outside=$(differing_outside copied "$name" "$box")
+    [ "$inside" -gt 50 ] || failed "$name changed only $inside pixels where it was used"
+    [ "$outside" = 0 ] || failed "$name changed $outside pixels outside $box"
+    press_button "$2" "$3"
+    shot copied
+}
+use_tool bomb 40 8 bomb.wav "800,600 1000,800" mousemove 900 700 click 1
+keep bomb scorch -crop 200x200+800+600 +repage -scale 200%
+passed "the bomb: its scorch where it fell ($inside pixels) and nowhere else; heard at the sink (RMS $level)"
+use_tool crayon 8 8 silence "150,650 400,810" mousemove 200 700 mousedown 1 mousemove 260 730 mousemove 350 760 mouseup 1
+keep crayon crayon -crop 250x160+150+650 +repage -scale 200%
+passed "the crayon: its stroke where it was drawn ($inside pixels) and nowhere else, silent"
+use_tool gun 72 32 gun.wav "1600,600 1800,850" mousemove 1650 650 mousedown 1 mousemove 1700 700 sleep 0.1 mousemove 1750 800 mouseup 1
+passed "the machine gun: its holes where it fired; a shot heard at the sink (RMS $level)"
+
+# The sink taken away while the program rests, and a new one in its place:
+# said once, and the next sound is heard on the new sink.
+sink_module=$(pactl list short modules | awk '$2 == "module-null-sink" { print $1 }')
+pactl unload-module "$sink_module" || failed "the null sink could not be taken away"
+sleep 0.5
+pactl load-module module-null-sink sink_name=null >/dev/null && pactl set-default-sink null &&
+    pactl set-default-source null.monitor || failed "no new null sink"
+use_tool bomb-on-a-new-sink 40 8 bomb.wav "1100,300 1300,500" mousemove 1200 400 click 1
+losses=$(said | grep -c 'gusharin: the sound output has stopped' || true)
+[ "$losses" = 1 ] || failed "the lost sink was said $losses times: $(said)"
+passed "the sink taken away and another put in its place: said once; the next bomb is heard on the new sink (RMS $level)"
+
+press_button 144 32
+wait_until sh -c "! kill -0 $program_pid 2>/dev/null" || failed "the end button did not end the program"
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+[ "$status" = 0 ] || failed "the program ended with status $status"
+wait_until no_window --onlyvisible --name '^ぐしゃりん' || failed "windows are left after the end"
+others=$(said | grep -v 'gusharin: the sound output has stopped' || true)
+[ -z "$others" ] || failed "the program said: $others"
+passed "the end button ends the program with status 0, and it had nothing else to say"
+
+# --- at 200 %, as Windows sets a display's scale: the palette keeps its
+# size as the user sees it, and the copy holds the screen's own pixels.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1 &&
+    wineserver -w || failed "the scale could not be set"
+(cd "$installed" && exec wine ./gusharin.exe) >"$work/stdout" 2>"$work/stderr-scaled" &
+program_pid=$!
+palette=$(wait_for_window --onlyvisible --name '^ぐしゃりん！Ver1.21$')
+sleep 0.5
+read -r palette_x palette_y palette_width palette_height < <(geometry "$palette")
+[ "$palette_width x $palette_height" = "344 x 126" ] || failed "at 200 % the palette is $palette_width x $palette_height"
+read -r left right top bottom < <(xprop -id "$palette" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+palette_frame="$((palette_x - left)),$((palette_y - top)) $((palette_x + palette_width + right - 1)),$((palette_y + palette_height + bottom - 1))"
+shot palette-scaled
+keep palette-scaled palette-at-200 -crop "$((palette_width + left + right))x$((palette_height + top + bottom))+$((palette_x - left))+$((palette_y - top))" +repage
+xdotool mousemove "$((palette_x + 2 * (144 + 11)))" "$((palette_y + 2 * (8 + 11)))" click 1
+wait_until hidden "$palette" || failed "at 200 % the palette stayed on the screen during the copy"
+surface=$(wait_for_window --onlyvisible --name '^FrmDeskTop$')
+wait_until mapped "$palette" || failed "at 200 % the palette did not come back after the copy"
+sleep 0.5
+[ "$(geometry "$surface")" = "$area_x $area_y $area_width $area_height" ] ||
+    failed "at 200 % the surface is at $(geometry "$surface")"
+shot copied-scaled
+differing=$(differing_outside desktop copied-scaled)
+[ "$differing" = 0 ] || failed "at 200 % the copy differs from the desktop in $differing pixels outside the palette"
+xdotool mousemove "$((palette_x + 2 * (144 + 11)))" "$((palette_y + 2 * (32 + 11)))" click 1
+wait_until sh -c "! kill -0 $program_pid 2>/dev/null" || failed "at 200 % the end button did not end the program"
+wait "$program_pid" || failed "at 200 % the program ended with a failure"
+program_pid=""
+wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+wineserver -w
+passed "at 200 %: the palette is 344 x 126 device pixels, and the copy is the desktop pixel for pixel"
+
+# --- the benchmarks, each against its floor in the same run
+export WINEPATH
+WINEPATH=$(cat "$build/wine-path")
+wine "$build/bench/startup_bench.exe" "$(windows_path "$installed/gusharin.exe")" 2>/dev/null | tr -d '\r' ||
+    failed "the start-up benchmark did not run"
+wine "$build/bench/sound_bench.exe" 2>/dev/null | tr -d '\r' || failed "the sound benchmark did not run"
+wine "$build/bench/copy_bench.exe" time 2>/dev/null | tr -d '\r' || failed "the copy benchmark did not run"
+wineserver -w
+passed "the benchmarks ran"
+
+# --- the uninstaller, as Windows' list of installed apps starts it
+uninstall=$(sed -n 's/.*QuietUninstallString *REG_SZ *//p' "$work/registry.txt")
+[ -n "$uninstall" ] || failed "no quiet uninstall command is registered"
+eval "wine $uninstall" >"$work/uninstall.log" 2>&1
+wineserver -w
+[ ! -e "$installed" ] || failed "the uninstaller left $(cd "$installed" && find . | sed 1d | head -n 5 | paste -sd ' ')"
+[ ! -e "$start_menu" ] || failed "the uninstaller left the Start-menu entry"
+! wine reg query "$key" >/dev/null 2>&1 || failed "the uninstaller left $key"
+passed "uninstalled: none of its files, its Start-menu entry nor its registry key is left"
+
+# --- the installer's pages, for the eye
+if [ -n "${GUSHARIN_SHOTS:-}" ]; then
+    wine "$build/gusharin-$version-setup.exe" >"$work/setup-pages.log" 2>&1 &
+    setup_pid=$!
+    # The choice of user, the folder, then the end once it has installed.
+    for page in 1 2 3; do
+        window=$(wait_for_window --onlyvisible --name 'ぐしゃりん')
+        sleep 2
+        shot "installer-$page"
+        read -r x y w h < <(geometry "$window")
+        keep "installer-$page" "installer-$page" -crop "${w}x${h}+${x}+${y}" +repage
+        [ "$page" = 3 ] || xdotool windowactivate --sync "$window" key Return
+    done
+    wineserver -k
+    wait "$setup_pid" 2>/dev/null || true
+    passed "the installer's pages are kept in $GUSHARIN_SHOTS"
+fi
