@@ -36,7 +36,9 @@ if [ "${1:-}" = --inside-chroot ]; then
     # "apt install ./gusharin.deb" would bring a sound server too, as apt
     # installs recommendations by default.
     apt-get install --simulate "$deb" >/tmp/simulate.log 2>&1 || { cat /tmp/simulate.log >&2; fail "apt cannot install the package"; }
-    grep -q '^Inst pulseaudio ' /tmp/simulate.log || fail "apt would install no sound server with the package"
+    # PulseAudio, or PipeWire's server where the release prefers it.
+    grep -Eq '^Inst (pulseaudio|pipewire-pulse) ' /tmp/simulate.log ||
+        { grep '^Inst' /tmp/simulate.log >&2; fail "apt would install no sound server with the package"; }
     before=$(dpkg-query -W -f='${Package}\n' | sort)
     # dpkg alone stops at the missing dependencies; apt brings them (but not
     # the recommendations of a package it only mends).
