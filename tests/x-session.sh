@@ -39,22 +39,27 @@ start_xvfb "${size}x24" "$workdir/xvfb.log" -noreset ||
 pids+=("$xvfb_pid")
 [ -n "$xft_dpi" ] && echo "Xft.dpi: $xft_dpi" | xrdb -merge
 
-openbox >"$workdir/openbox.log" 2>&1 &
-pids+=($!)
-# A busy machine (the sanitized build beside other work) takes seconds.
-for _ in $(seq 600); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-    { echo "x-session: openbox did not start" >&2; cat "$workdir/openbox.log" >&2; exit 1; }
-xdotool set_num_desktops 1
-
+# The panel is made a dock before openbox starts, which then takes it as it
+# finds it: a window made a dock once openbox had framed it was now and then
+# left without its strip on a busy machine.
 if [ "$panel" = 1 ]; then
     xlogo -geometry "${width}x30+0+0" -name toppanel >/dev/null 2>&1 &
     pids+=($!)
     panel_id=$(xdotool search --sync --classname toppanel | head -n 1)
     xprop -id "$panel_id" -f _NET_WM_WINDOW_TYPE 32a -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_DOCK
     xprop -id "$panel_id" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0,0,30,0,0,0,0,0,0,$((width - 1)),0,0"
-    xdotool windowunmap --sync "$panel_id"
-    xdotool windowmap --sync "$panel_id"
+fi
+
+openbox >"$workdir/openbox.log" 2>&1 &
+pids+=($!)
+# A busy machine (the sanitized build beside other work) takes seconds.
+for _ in $(seq 600); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    { echo "x-session: openbox did not start" >&2; cat "$workdir/openbox.log" >&2; exit 1; }
+# openbox applies a strut to one desktop only.
+xdotool set_num_desktops 1
+
+if [ "$panel" = 1 ]; then
     for _ in $(seq 600); do xprop -root _NET_WORKAREA | grep -q '= 0, 30,' && break; sleep 0.05; done
     xprop -root _NET_WORKAREA | grep -q '= 0, 30,' || { echo "x-session: the panel reserved no strip" >&2; exit 1; }
 fi
