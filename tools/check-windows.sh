@@ -54,6 +54,7 @@ if [ "${GUSHARIN_WINDOWS_CHECK:-}" != inside ]; then
     done
     passed "built the program, its suites and benchmarks, gusharin-$version-setup.exe and gusharin-$version-windows.zip"
     GUSHARIN_WINDOWS_CHECK=inside GUSHARIN_VERSION=$version tests/x-session.sh -- tests/pulse-session.sh "$0"
+    exit
 fi
 
 # ---------------------------------------------------------------------------
@@ -96,7 +97,7 @@ windows_path() { winepath -w "$1" 2>/dev/null; }
 
 # --- the suites that need no X11, as CTest runs them under Wine
 if (cd "$source" && ctest --preset windows >"$work/ctest.log" 2>&1); then
-    passed "the cross-built suites under Wine: $(grep -o '[0-9]* tests passed' "$work/ctest.log" | head -n 1)"
+    passed "the cross-built suites under Wine: all $(sed -n 's/.*tests passed, 0 tests failed out of //p' "$work/ctest.log")"
 else
     grep -E 'Failed|Timeout|Not Run|Exception' "$work/ctest.log" >&2
     failed "the cross-built suites under Wine: $(grep 'tests passed' "$work/ctest.log")"
@@ -115,10 +116,13 @@ done
 start_menu=$(find "$WINEPREFIX/drive_c/users" -path '*/Start Menu/Programs/ぐしゃりん.lnk' | head -n 1)
 [ -n "$start_menu" ] || failed "there is no Start-menu entry ぐしゃりん"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\gusharin'
-wine reg query "$key" >"$work/registry" 2>/dev/null || failed "no uninstaller is registered under $key"
-tr -d '\r' <"$work/registry" >"$work/registry.txt"
-for entry in "DisplayName.*ぐしゃりん" "DisplayVersion.*$version" "Publisher.*gusharin developers" "UninstallString"; do
-    grep -q "$entry" "$work/registry.txt" || failed "the registered uninstaller lacks $entry"
+# Exported as Windows writes it, in UTF-16, which keeps the Japanese name.
+wine reg export "$key" "$(windows_path "$work/registry.reg")" /y >/dev/null 2>&1 ||
+    failed "no uninstaller is registered under $key"
+iconv -f UTF-16 -t UTF-8 "$work/registry.reg" | tr -d '\r' >"$work/registry.txt"
+for entry in '"DisplayName"="ぐしゃりん"' "\"DisplayVersion\"=\"$version\"" '"Publisher"="gusharin developers"' \
+    '"QuietUninstallString"='; do
+    grep -qF "$entry" "$work/registry.txt" || failed "the registered uninstaller lacks $entry"
 done
 passed "installed silently for the current user: $(wc -l <"$work/installed-files") files in ${installed#"$WINEPREFIX/drive_c/"}, a Start-menu entry, an uninstaller registered with version $version"
 
@@ -257,7 +261,7 @@ wineserver -w
 passed "the benchmarks ran"
 
 # --- the uninstaller, as Windows' list of installed apps starts it
-uninstall=$(sed -n 's/.*QuietUninstallString *REG_SZ *//p' "$work/registry.txt")
+uninstall=$(sed -n 's/^"QuietUninstallString"="\(.*\)"$/\1/p' "$work/registry.txt" | sed 's/\\"/"/g; s/\\\\/\\/g')
 [ -n "$uninstall" ] || failed "no quiet uninstall command is registered"
 eval "wine $uninstall" >"$work/uninstall.log" 2>&1
 wineserver -w
