@@ -54,6 +54,7 @@ if [ "${GUSHARIN_WINDOWS_CHECK:-}" != inside ]; then
     done
     passed "built the program, its suites and benchmarks, gusharin-$version-setup.exe and gusharin-$version-windows.zip"
     GUSHARIN_WINDOWS_CHECK=inside GUSHARIN_VERSION=$version tests/x-session.sh -- tests/pulse-session.sh "$0"
+    exit
 fi
 
 # ---------------------------------------------------------------------------
@@ -96,7 +97,7 @@ windows_path() { winepath -w "$1" 2>/dev/null; }
 
 # --- the suites that need no X11, as CTest runs them under Wine
 if (cd "$source" && ctest --preset windows >"$work/ctest.log" 2>&1); then
-    passed "the cross-built suites under Wine: $(grep -o '[0-9]* tests passed' "$work/ctest.log" | head -n 1)"
+    passed "the cross-built suites under Wine: all $(sed -n 's/.*tests passed, 0 tests failed out of //p' "$work/ctest.log")"
 else
     grep -E 'Failed|Timeout|Not Run|Exception' "$work/ctest.log" >&2
     failed "the cross-built suites under Wine: $(grep 'tests passed' "$work/ctest.log")"
@@ -115,10 +116,13 @@ done
 start_menu=$(find "$WINEPREFIX/drive_c/users" -path '*/Start Menu/Programs/ぐしゃりん.lnk' | head -n 1)
 [ -n "$start_menu" ] || failed "there is no Start-menu entry ぐしゃりん"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\gusharin'
-wine reg query "$key" >"$work/registry" 2>/dev/null || failed "no uninstaller is registered under $key"
-tr -d '\r' <"$work/registry" >"$work/registry.txt"
-for entry in "DisplayName.*ぐしゃりん" "DisplayVersion.*$version" "Publisher.*gusharin developers" "UninstallString"; do
-    grep -q "$entry" "$work/registry.txt" || failed "the registered uninstaller lacks $entry"
+# Exported as Windows writes it, in UTF-16, which keeps the Japanese name.
+wine reg export "$key" "$(windows_path "$work/registry.reg")" /y >/dev/null 2>&1 ||
+    failed "no uninstaller is registered under $key"
+iconv -f UTF-16 -t UTF-8 "$work/registry.reg" | tr -d '\r' >"$work/registry.txt"
+for entry in '"DisplayName"="ぐしゃりん"' "\"DisplayVersion\"=\"$version\"" '"Publisher"="gusharin developers"' \
+    '"QuietUninstallString"='; do
+    grep -qF "$entry" "$work/registry.txt" || failed "the registered uninstaller lacks $entry"
 done
 passed "installed silently for the current user: $(wc -l <"$work/installed-files") files in ${installed#"$WINEPREFIX/drive_c/"}, a Start-menu entry, an uninstaller registered with version $version"
 
@@ -191,17 +195,20 @@ passed "the crayon: its stroke where it was drawn ($inside pixels) and nowhere e
 use_tool gun 72 32 gun.wav "1600,600 1800,850" mousemove 1650 650 mousedown 1 mousemove 1700 700 sleep 0.1 mousemove 1750 800 mouseup 1
 passed "the machine gun: its holes where it fired; a shot heard at the sink (RMS $level)"
 
-# The sink taken away while the program rests, and a new one in its place:
-# said once, and the next sound is heard on the new sink.
+# The sink taken away, and a new one in its place: the next sound is heard
+# on the new sink.
 sink_module=$(pactl list short modules | awk '$2 == "module-null-sink" { print $1 }')
 pactl unload-module "$sink_module" || failed "the null sink could not be taken away"
 sleep 0.5
 pactl load-module module-null-sink sink_name=null >/dev/null && pactl set-default-sink null &&
     pactl set-default-source null.monitor || failed "no new null sink"
 use_tool bomb-on-a-new-sink 40 8 bomb.wav "1100,300 1300,500" mousemove 1200 400 click 1
+# Wine 8 moves its streams to the new sink by itself, and tells the program
+# nothing of it; Windows tells of a lost device, and the program says so
+# once; that is left unseen here.
 losses=$(said | grep -c 'gusharin: the sound output has stopped' || true)
-[ "$losses" = 1 ] || failed "the lost sink was said $losses times: $(said)"
-passed "the sink taken away and another put in its place: said once; the next bomb is heard on the new sink (RMS $level)"
+[ "$losses" -le 1 ] || failed "the lost sink was said $losses times: $(said)"
+passed "the sink taken away and another put in its place: the next bomb is heard on the new sink (RMS $level); the loss was said $losses times"
 
 press_button 144 32
 wait_until sh -c "! kill -0 $program_pid 2>/dev/null" || failed "the end button did not end the program"
@@ -257,7 +264,7 @@ wineserver -w
 passed "the benchmarks ran"
 
 # --- the uninstaller, as Windows' list of installed apps starts it
-uninstall=$(sed -n 's/.*QuietUninstallString *REG_SZ *//p' "$work/registry.txt")
+uninstall=$(sed -n 's/^"QuietUninstallString"="\(.*\)"$/\1/p' "$work/registry.txt" | sed 's/\\"/"/g; s/\\\\/\\/g')
 [ -n "$uninstall" ] || failed "no quiet uninstall command is registered"
 eval "wine $uninstall" >"$work/uninstall.log" 2>&1
 wineserver -w

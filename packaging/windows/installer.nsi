@@ -4,7 +4,9 @@
 ; packages.cmake, which defines VERSION, PUBLISHER, ICON, SIZE_KB, FILES
 ; and REMOVALS (what to install and remove, listed from the installed tree)
 ; and OUTPUT.
-Unicode true
+; A 64-bit installer, for a 64-bit program: it runs wherever the program
+; can, and sees the system's own folders and registry as the program does.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !define NAME "ぐしゃりん"
