@@ -33,3 +33,5 @@ QString failedDisplayReason(const QString& fatal, const QByteArray& program);
 // Why the program cannot paint on the display it was given, or an empty
 // string. Asked once the application object exists.
 QString unusableDisplayReason();
+// How to get a display of enough colours, in this system's terms.
+QString deeperColourAdvice();

@@ -2,12 +2,15 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <thread>
 
 // The windows' font: a 12-pixel Japanese Gothic, with the Japanese fonts the
 // system has standing in where "ＭＳ Ｐゴシック" is not installed.
 QFont uiFont();
+// The font's families, most wanted first, as this system names them.
+QStringList uiFontFamilies();
 
 // Whether any installed font can show the program's Japanese texts; without
 // one they show as empty boxes.

@@ -253,11 +253,19 @@ wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
 wineserver -w
 passed "at 200 %: the palette is 344 x 126 device pixels, and the copy is the desktop pixel for pixel"
 
-# --- the benchmarks, each against its floor in the same run
+# --- the benchmarks, each against its floor in the same run. The start-up
+# benchmark and its minimal window run from the unpacked zip, where both
+# load the same DLLs from beside them, and the palette it waits for shows
+# that the zip runs from any folder.
+portable=$work/portable
+mkdir -p "$portable"
+(cd "$portable" && cmake -E tar xf "$build/gusharin-$version-windows.zip") || failed "the zip could not be unpacked"
+portable=$portable/gusharin-$version
+cp "$build/bench/startup_bench.exe" "$portable/" || failed "the zip holds no folder gusharin-$version"
+(cd "$portable" && wine ./startup_bench.exe gusharin.exe 2>/dev/null) | tr -d '\r' ||
+    failed "the start-up benchmark did not run from the unpacked zip"
 export WINEPATH
 WINEPATH=$(cat "$build/wine-path")
-wine "$build/bench/startup_bench.exe" "$(windows_path "$installed/gusharin.exe")" 2>/dev/null | tr -d '\r' ||
-    failed "the start-up benchmark did not run"
 wine "$build/bench/sound_bench.exe" 2>/dev/null | tr -d '\r' || failed "the sound benchmark did not run"
 wine "$build/bench/copy_bench.exe" time 2>/dev/null | tr -d '\r' || failed "the copy benchmark did not run"
 wineserver -w

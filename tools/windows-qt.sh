@@ -28,7 +28,9 @@ settings=(
     -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF -DFEATURE_tabletevent=OFF
 )
 
-packages=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools cmake ninja-build dpkg-dev)
+# Qt's host tools, and qt6-base-dev for where the cross build finds them
+# (Qt6HostInfo).
+packages=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools qt6-base-dev cmake ninja-build dpkg-dev)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

@@ -218,10 +218,14 @@ PlainPlayer::~PlainPlayer()
 
 void PlainPlayer::prepare()
 {
-    // A stream that already runs, so that only the writing is timed.
-    d->close();
-    d->open();
-    QThread::msleep(300);
+    // The stream runs from the first round on, as the tool's does, so that
+    // only the writing is timed; a stream opened anew for each round would
+    // time what the engine does to start one as well.
+    if (!d->client) {
+        d->open();
+        QThread::msleep(300);
+    }
+    d->position = d->wave.data.size();
 }
 
 void PlainPlayer::start()

@@ -3,8 +3,6 @@
 #include "platform/linux/PortalScreenshot.h"
 #include "platform/Session.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 ScreenRead readScreen(const QRect& area)
 {
@@ -41,15 +39,8 @@ QString failedDisplayReason(const QString&, const QByteArray& program)
         + startUnderVirtualDisplay(program);
 }
 
-QString unusableDisplayReason()
+QString deeperColourAdvice()
 {
-    // Qt paints nothing in fewer colours than this: every painter on the
-    // windows fails to begin.
-    constexpr int FewestBits = 15;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || screen->depth() >= FewestBits)
-        return {};
-    return QStringLiteral("the display has %1-bit colour, which the program cannot paint in; start the X server "
-                          "with 24-bit colour (such as startx -- -depth 24, or Xvfb -screen 0 1920x1080x24)")
-        .arg(screen->depth());
+    return QStringLiteral("start the X server with 24-bit colour (such as startx -- -depth 24, or Xvfb -screen 0 "
+                          "1920x1080x24)");
 }

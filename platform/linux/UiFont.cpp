@@ -1,22 +1,11 @@
 #include "platform/UiFont.h"
 
-#include <QFontDatabase>
-#include <QStringList>
-
 #include <fontconfig/fontconfig.h>
 
-QFont uiFont()
+QStringList uiFontFamilies()
 {
-    QFont font;
-    font.setFamilies({ QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
-        QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic") });
-    font.setPixelSize(12);
-    return font;
-}
-
-bool japaneseFontInstalled()
-{
-    return !QFontDatabase::families(QFontDatabase::Japanese).isEmpty();
+    return { QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP"),
+        QStringLiteral("IPAGothic") };
 }
 
 QString japaneseFontAdvice()

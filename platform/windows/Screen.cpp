@@ -1,8 +1,5 @@
 #include "platform/Screen.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 // Windows' GDI copies the screen's device pixels into memory, as the
 // program is aware of each monitor's scale (its manifest says so).
 ScreenRead readScreen(const QRect& area)
@@ -23,15 +20,7 @@ QString failedDisplayReason(const QString& fatal, const QByteArray&)
     return QStringLiteral("the windows cannot be shown (%1); install the program again").arg(fatal);
 }
 
-QString unusableDisplayReason()
+QString deeperColourAdvice()
 {
-    // Qt paints nothing in fewer colours than this: every painter on the
-    // windows fails to begin.
-    constexpr int FewestBits = 15;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || screen->depth() >= FewestBits)
-        return {};
-    return QStringLiteral("the display has %1-bit colour, which the program cannot paint in; choose 32-bit colour "
-                          "for the display")
-        .arg(screen->depth());
+    return QStringLiteral("choose 32-bit colour for the display");
 }

@@ -1,23 +1,12 @@
 #include "platform/UiFont.h"
 
-#include <QFontDatabase>
-#include <QStringList>
-
 // "ＭＳ Ｐゴシック" by its Japanese name and, as Windows in other languages
 // names it, its English one; where it is not installed, the Japanese
 // interface font of Windows 10 and 11, then that of the versions before.
-QFont uiFont()
+QStringList uiFontFamilies()
 {
-    QFont font;
-    font.setFamilies({ QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("Yu Gothic UI"),
-        QStringLiteral("Meiryo") });
-    font.setPixelSize(12);
-    return font;
-}
-
-bool japaneseFontInstalled()
-{
-    return !QFontDatabase::families(QFontDatabase::Japanese).isEmpty();
+    return { QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("Yu Gothic UI"),
+        QStringLiteral("Meiryo") };
 }
 
 QString japaneseFontAdvice()

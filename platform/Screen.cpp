@@ -1,4 +1,4 @@
-#include "Screen.h"
+#include "platform/Screen.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -16,4 +16,17 @@ ScreenRead grabScreen(const QRect& area)
                          .arg(QGuiApplication::platformName()) };
     }
     return { pixels.toImage(), {} };
+}
+
+QString unusableDisplayReason()
+{
+    // Qt paints nothing in fewer colours than this: every painter on the
+    // windows fails to begin.
+    constexpr int FewestBits = 15;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || screen->depth() >= FewestBits)
+        return {};
+    return QStringLiteral("the display has %1-bit colour, which the program cannot paint in; %2")
+        .arg(screen->depth())
+        .arg(deeperColourAdvice());
 }
