@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QFile>
 #include <QPainter>
 #include <QScreen>
@@ -34,25 +35,74 @@ namespace {
 
 constexpr int Rounds = 15;
 
+// A bare frameless window showing a picture.
+class PictureWindow : public QWidget {
+public:
+    explicit PictureWindow(QImage picture)
+        : m_picture(std::move(picture))
+    {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    }
+
+    void setPicture(QImage picture) { m_picture = std::move(picture); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, m_picture); }
+
+private:
+    QImage m_picture;
+};
+
+QImage grabWorkArea()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// The whole of a copy done the plainest way Qt offers, for comparison: a
+// bare window over the work area hidden, the screen under it read with Qt's
+// grab, and the window shown again with the picture and painted.
+double plainCopyMilliseconds(PictureWindow& window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    window.hide();
+    window.setPicture(grabWorkArea());
+    window.show();
+    window.repaint();
+    return timer.nsecsElapsed() / 1e6;
+}
+
 int measureTime()
 {
     TMenuForm palette;
     showAfterACopy(palette);
 
+    PictureWindow plain(grabWorkArea());
+    plain.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    plain.show();
+    waitUntilShown(&plain);
+
     std::vector<double> copy;
     std::vector<double> floor;
+    std::vector<double> plainCopy;
     for (int round = 0; round < Rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
         palette.BTNLoadClick();
         FrmDeskTop->repaint();
         copy.push_back(timer.nsecsElapsed() / 1e6);
+        QTest::qWait(50);
         floor.push_back(ScreenCopyFloor::milliseconds());
+        plainCopy.push_back(plainCopyMilliseconds(plain));
         QTest::qWait(50);
     }
     const QSize size = FrmDeskTop->ImageDeskTop->canvas().size();
-    std::printf("copy %dx%d: %.1f ms, %s: %.1f ms, ratio %.2f\n", size.width(), size.height(), median(copy),
-        ScreenCopyFloor::Name, median(floor), median(copy) / median(floor));
+    std::printf("copy %dx%d: %.1f ms, %s: %.1f ms, ratio %.2f; a bare window hidden, the screen read with Qt's grab "
+                "and the window shown with it: %.1f ms, ratio %.2f\n",
+        size.width(), size.height(), median(copy), ScreenCopyFloor::Name, median(floor), median(copy) / median(floor),
+        median(plainCopy), median(copy) / median(plainCopy));
     return 0;
 }
 
@@ -83,27 +133,10 @@ int measureMemory()
     return 0;
 }
 
-class PictureWindow : public QWidget {
-public:
-    explicit PictureWindow(QImage picture)
-        : m_picture(std::move(picture))
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, m_picture); }
-
-private:
-    QImage m_picture;
-};
-
 int measureMinimal()
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen->availableGeometry();
-    PictureWindow window(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage());
-    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    window.setGeometry(area);
+    PictureWindow window(grabWorkArea());
+    window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     window.show();
     waitUntilShown(&window);
     QTest::qWait(500);

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -57,10 +58,15 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "sound_bench: %s\n", qPrintable(qEnvironmentVariable("GUSHARIN_TEST_NO_PULSE")));
         return 1;
     }
-    // The sounds the build made, beside the benchmarks' folder.
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../sounds");
-    SoundPlayer player({ folder });
+    // The sounds the build made: beside the benchmarks' folder, or on
+    // Windows, where every program of the build lies in its top folder,
+    // beside the benchmark itself.
     const QString bomb = QStringLiteral("bomb.wav");
+    const QString programs = QCoreApplication::applicationDirPath();
+    QString folder = programs + QStringLiteral("/../sounds");
+    if (!QFileInfo::exists(folder + QStringLiteral("/") + bomb))
+        folder = programs + QStringLiteral("/sounds");
+    SoundPlayer player({ folder });
     if (!player.isLoaded(bomb)) {
         std::fprintf(stderr, "sound_bench: the player has no %s to play\n", qPrintable(bomb));
         return 1;

@@ -134,8 +134,22 @@ QRect Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sou
             continue;
         const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(sourceY));
         auto* out = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+        if (sameWidth) {
+            // Row for row, as whole runs: a desktop copy moves the whole
+            // screen this way.
+            const int shift = from.left() - to.left();
+            const int first = std::max(written.left(), -shift);
+            const int last = std::min(written.right(), int(pixels.width()) - 1 - shift);
+            if (CopyMode == cmSrcAnd) {
+                for (int x = first; x <= last; ++x)
+                    out[x] &= in[x + shift];
+            } else if (first <= last) {
+                std::copy(in + first + shift, in + last + 1 + shift, out + first);
+            }
+            continue;
+        }
         for (int x = written.left(); x <= written.right(); ++x) {
-            const int sourceX = from.left() + (sameWidth ? x - to.left() : nearestSource(x - to.left(), to.width(), from.width()));
+            const int sourceX = from.left() + nearestSource(x - to.left(), to.width(), from.width());
             if (sourceX < 0 || sourceX >= pixels.width())
                 continue;
             out[x] = CopyMode == cmSrcAnd ? out[x] & in[sourceX] : in[sourceX];

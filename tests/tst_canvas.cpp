@@ -60,23 +60,29 @@ private slots:
     void sourceCopyCopiesPixelForPixelAndReportsOnlyWhatChanged_data()
     {
         QTest::addColumn<QRect>("dest");
+        QTest::addColumn<QPoint>("sourceCorner");
         QTest::addColumn<QRect>("expectedTouched");
-        QTest::newRow("inside") << QRect(2, 1, 3, 2) << QRect(2, 1, 3, 2);
-        QTest::newRow("over the right and bottom edges") << QRect(6, 5, 4, 4) << QRect(6, 5, 2, 1);
-        QTest::newRow("over the top-left corner") << QRect(-2, -1, 4, 3) << QRect(0, 0, 2, 2);
-        QTest::newRow("outside") << QRect(20, 20, 3, 3) << QRect();
+        QTest::newRow("inside") << QRect(2, 1, 3, 2) << QPoint(0, 0) << QRect(2, 1, 3, 2);
+        QTest::newRow("over the right and bottom edges") << QRect(6, 5, 4, 4) << QPoint(0, 0) << QRect(6, 5, 2, 1);
+        QTest::newRow("over the top-left corner") << QRect(-2, -1, 4, 3) << QPoint(0, 0) << QRect(0, 0, 2, 2);
+        QTest::newRow("outside") << QRect(20, 20, 3, 3) << QPoint(0, 0) << QRect();
+        QTest::newRow("from inside the source") << QRect(1, 1, 2, 2) << QPoint(1, 2) << QRect(1, 1, 2, 2);
+        // What lies beyond the source's edges is left as it was.
+        QTest::newRow("over the source's right and bottom edges") << QRect(1, 1, 4, 4) << QPoint(2, 1) << QRect(1, 1, 4, 4);
+        QTest::newRow("from before the source's corner") << QRect(3, 2, 4, 3) << QPoint(-2, -1) << QRect(3, 2, 4, 3);
     }
 
     void sourceCopyCopiesPixelForPixelAndReportsOnlyWhatChanged()
     {
         QFETCH(QRect, dest);
+        QFETCH(QPoint, sourceCorner);
         QFETCH(QRect, expectedTouched);
         Canvas canvas(QSize(8, 6));
         std::vector<QRect> repaints;
         canvas.setTouchedHandler([&](const QRect& rect) { repaints.push_back(rect); });
         const QImage source = numberedSource(QSize(4, 4));
 
-        const QRect touched = canvas.CopyRect(dest, source, QRect(QPoint(0, 0), dest.size()));
+        const QRect touched = canvas.CopyRect(dest, source, QRect(sourceCorner, dest.size()));
 
         QCOMPARE(touched, expectedTouched);
         QCOMPARE(int(repaints.size()), expectedTouched.isEmpty() ? 0 : 1);
@@ -85,7 +91,9 @@ private slots:
         for (int y = 0; y < 6; ++y) {
             for (int x = 0; x < 8; ++x) {
                 const QPoint p(x, y);
-                const QRgb expected = dest.contains(p) ? source.pixel(p - dest.topLeft()) : qRgb(255, 255, 255);
+                const QPoint from = p - dest.topLeft() + sourceCorner;
+                const QRgb expected
+                    = dest.contains(p) && source.rect().contains(from) ? source.pixel(from) : qRgb(255, 255, 255);
                 QCOMPARE(canvas.image().pixel(p), expected);
             }
         }

@@ -5,13 +5,16 @@
 # environment, CI=true and no standard input. Whatever the tests need must be
 # installed by the project's own scripts.
 #
-#   tools/check-fresh.sh [bookworm | trixie | forky | --all] [--home] [--cache FOLDER] [--keep-log FILE]
+#   tools/check-fresh.sh [bookworm | trixie | forky | --all] [--home] [--windows] [--cache FOLDER] [--keep-log FILE]
 #
 # The release: Debian 12 (bookworm, as CI has it) unless told otherwise;
 # trixie is Debian 13, forky the testing release; --all runs bookworm, then
 # trixie, and fails if either does.
 # --home      the clone goes into root's home (/root/ci/main), which only root
 #             may enter, instead of /ci/main
+# --windows   instead of CI's command, the Windows check (tools/check-windows.sh)
+#             twice, as a new user would run it: the first run builds Qt for
+#             Windows, the second reuses it; each run's time is said
 # --cache     where the clean systems and apt's downloads are kept between
 #             runs (default /var/tmp/gusharin-check-fresh)
 # --keep-log  where the run's output is written besides the terminal
@@ -23,17 +26,19 @@ set -euo pipefail
 self=$(realpath "$0")
 source=$(realpath "$(dirname "$self")/..")
 shared=$(realpath -m "$source/../shared")
-usage="usage: tools/check-fresh.sh [bookworm | trixie | forky | --all] [--home] [--cache FOLDER] [--keep-log FILE]"
+usage="usage: tools/check-fresh.sh [bookworm | trixie | forky | --all] [--home] [--windows] [--cache FOLDER] [--keep-log FILE]"
 cache=/var/tmp/gusharin-check-fresh
 log=""
 release=bookworm
 all=0
 home=0
+windows=0
 while [ $# -gt 0 ]; do
     case "$1" in
         bookworm | trixie | forky) release=$1; shift ;;
         --all) all=1; shift ;;
         --home) home=1; shift ;;
+        --windows) windows=1; shift ;;
         --cache) cache=$(realpath -m "$2"); shift 2 ;;
         --keep-log) log=$(realpath -m "$2"); shift 2 ;;
         *) echo "$usage" >&2; exit 2 ;;
@@ -41,6 +46,7 @@ while [ $# -gt 0 ]; do
 done
 options=(--cache "$cache")
 [ "$home" -eq 0 ] || options+=(--home)
+[ "$windows" -eq 0 ] || options+=(--windows)
 
 if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null || { echo "check-fresh: needs root (or sudo) for debootstrap, mount and chroot" >&2; exit 1; }
@@ -59,7 +65,17 @@ if [ "$all" -eq 1 ]; then
     exit 0
 fi
 
-log=${log:-$cache/last-run-$release.log}
+check=CI
+command="exec bash .ci/run"
+if [ "$windows" -eq 1 ]; then
+    check="the Windows check"
+    command='for run in first second; do
+        start=$(date +%s)
+        bash tools/check-windows.sh || exit 1
+        echo "check-fresh: the $run Windows check passed in $(($(date +%s) - start)) s"
+    done'
+fi
+log=${log:-$cache/last-run-$release$([ "$windows" -eq 0 ] || echo -windows).log}
 say() { echo "check-fresh: $*"; }
 [ -d "$shared" ] || { echo "check-fresh: $shared is missing; CI lays it beside the project" >&2; exit 1; }
 commit=$(git -C "$source" rev-parse --verify main)
@@ -82,7 +98,7 @@ say "main at ${commit:0:12} in $folder/main of a clean $(debian_root_name "$rele
 mkdir -p "$(dirname "$log")"
 set +e
 chroot "$debian_root" /usr/bin/env -i CI=true HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    /bin/bash -c "cd $folder/main && exec bash .ci/run" </dev/null 2>&1 | tee "$log"
+    /bin/bash -c "cd $folder/main && $command" </dev/null 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 set -e
 
@@ -94,5 +110,5 @@ if [ -n "$leftovers" ]; then
 fi
 verdict=PASSED
 [ "$status" -eq 0 ] || verdict=FAILED
-say "$verdict on $release in $(($(date +%s) - start)) s (main at ${commit:0:12} in $folder; the output is in $log)"
+say "$check $verdict on $release in $(($(date +%s) - start)) s (main at ${commit:0:12} in $folder; the output is in $log)"
 exit "$status"

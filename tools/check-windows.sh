@@ -261,13 +261,13 @@ portable=$work/portable
 mkdir -p "$portable"
 (cd "$portable" && cmake -E tar xf "$build/gusharin-$version-windows.zip") || failed "the zip could not be unpacked"
 portable=$portable/gusharin-$version
-cp "$build/bench/startup_bench.exe" "$portable/" || failed "the zip holds no folder gusharin-$version"
+cp "$build/startup_bench.exe" "$portable/" || failed "the zip holds no folder gusharin-$version"
 (cd "$portable" && wine ./startup_bench.exe gusharin.exe 2>/dev/null) | tr -d '\r' ||
     failed "the start-up benchmark did not run from the unpacked zip"
 export WINEPATH
 WINEPATH=$(cat "$build/wine-path")
-wine "$build/bench/sound_bench.exe" 2>/dev/null | tr -d '\r' || failed "the sound benchmark did not run"
-wine "$build/bench/copy_bench.exe" time 2>/dev/null | tr -d '\r' || failed "the copy benchmark did not run"
+wine "$build/sound_bench.exe" 2>/dev/null | tr -d '\r' || failed "the sound benchmark did not run"
+wine "$build/copy_bench.exe" time 2>/dev/null | tr -d '\r' || failed "the copy benchmark did not run"
 wineserver -w
 passed "the benchmarks ran"
 
