@@ -92,14 +92,19 @@ export HOME=$work/home WINEPREFIX=$work/home/.wine WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mkdir -p "$HOME"
 wineboot --init >"$work/wineboot.log" 2>&1 && wineserver -w || failed "no Wine prefix: $(tail -n 5 "$work/wineboot.log")"
+# Windows shows the characters that its dialog font lacks in the fonts it
+# links to it, a Japanese one among them; a Wine prefix links none, and the
+# installer's pages would show the Japanese name as boxes.
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma /t REG_MULTI_SZ \
+    /d 'ipagp.ttf,IPAPGothic' /f >/dev/null 2>&1 && wineserver -w || failed "the dialog font could not be linked to a Japanese one"
 passed "a fresh 64-bit Wine prefix ($(wine --version))"
 windows_path() { winepath -w "$1" 2>/dev/null; }
 
 # --- the suites that need no X11, as CTest runs them under Wine
-if (cd "$source" && ctest --preset windows >"$work/ctest.log" 2>&1); then
+if (cd "$source" && ctest --preset windows --output-on-failure >"$work/ctest.log" 2>&1); then
     passed "the cross-built suites under Wine: all $(sed -n 's/.*tests passed, 0 tests failed out of //p' "$work/ctest.log")"
 else
-    grep -E 'Failed|Timeout|Not Run|Exception' "$work/ctest.log" >&2
+    tr -d '\r' <"$work/ctest.log" | grep -E -A1 'FAIL!|Failed|Timeout|Not Run|Exception' >&2
     failed "the cross-built suites under Wine: $(grep 'tests passed' "$work/ctest.log")"
 fi
 
