@@ -30,6 +30,10 @@ if [ "${1:-}" = --shots ]; then
     export GUSHARIN_SHOTS
 fi
 
+# Wine names the files of Windows' paths in the locale's characters: in one
+# that is not UTF-8 a Japanese name cannot be made.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+
 passed() { echo "check-windows: PASS: $*"; }
 failed() {
     echo "check-windows: FAIL: $*" >&2
@@ -62,6 +66,9 @@ fi
 build=$source/build/windows
 version=$GUSHARIN_VERSION
 work=$(mktemp -d)
+# The Wine server's socket too, so that nothing is left in /tmp.
+export TMPDIR=$work/tmp
+mkdir "$TMPDIR"
 # shellcheck source=tests/headless.sh
 . "$source/tests/headless.sh"
 # shellcheck source=tests/x-checks.sh
