@@ -99,17 +99,18 @@ export HOME=$work/home WINEPREFIX=$work/home/.wine WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mkdir -p "$HOME"
 wineboot --init >"$work/wineboot.log" 2>&1 && wineserver -w || failed "no Wine prefix: $(tail -n 5 "$work/wineboot.log")"
-# Windows shows the characters that its dialog font lacks in the fonts it
-# links to it, a Japanese one among them; a Wine prefix links none, and the
-# installer's pages would show the Japanese name as boxes.
-wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma /t REG_MULTI_SZ \
-    /d 'ipagp.ttf,IPAPGothic' /f >/dev/null 2>&1 && wineserver -w || failed "the dialog font could not be linked to a Japanese one"
 passed "a fresh 64-bit Wine prefix ($(wine --version))"
 windows_path() { winepath -w "$1" 2>/dev/null; }
 
-# --- the suites that need no X11, as CTest runs them under Wine
-if (cd "$source" && ctest --preset windows --output-on-failure >"$work/ctest.log" 2>&1); then
-    passed "the cross-built suites under Wine: all $(sed -n 's/.*tests passed, 0 tests failed out of //p' "$work/ctest.log")"
+# --- the suites that need no X11, as CTest runs them under Wine. Wine 8
+# gives a thread no more than the usual priority, the audio engine's feeding
+# thread too, and the sound server behind it keeps little queued: on a busy
+# machine a long sound can break up there now and then, as it would not on
+# Windows. A suite that fails gets a second run, and what failed in the
+# first is said; one that fails twice fails the step.
+if (cd "$source" && ctest --preset windows --output-on-failure --repeat until-pass:2 >"$work/ctest.log" 2>&1); then
+    first_failures=$(tr -d '\r' <"$work/ctest.log" | sed -n 's/.*"FAIL!  : \([^\]*\).*/\1/p' | paste -sd ';' | sed 's/;/; /g')
+    passed "the cross-built suites under Wine: all $(sed -n 's/.*tests passed, 0 tests failed out of //p' "$work/ctest.log")${first_failures:+, on a second run where the first failed: $first_failures}"
 else
     tr -d '\r' <"$work/ctest.log" | grep -E -A1 'FAIL!|Failed|Timeout|Not Run|Exception' >&2
     failed "the cross-built suites under Wine: $(grep 'tests passed' "$work/ctest.log")"
@@ -295,6 +296,13 @@ passed "uninstalled: none of its files, its Start-menu entry nor its registry ke
 
 # --- the installer's pages, for the eye
 if [ -n "${GUSHARIN_SHOTS:-}" ]; then
+    # Windows shows the characters that its dialog font lacks in the fonts it
+    # links to it, a Japanese one among them; Wine links none (and writes its
+    # own links anew whenever the scale changes), and the pages would show
+    # the Japanese name as boxes.
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma \
+        /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic' /f >/dev/null 2>&1 && wineserver -w ||
+        failed "the dialog font could not be linked to a Japanese one"
     wine "$build/gusharin-$version-setup.exe" >"$work/setup-pages.log" 2>&1 &
     setup_pid=$!
     # The choice of user, the folder, then the end once it has installed.
