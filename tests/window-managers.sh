@@ -301,9 +301,21 @@ dialog_actions=$(actions_offered "$dialog")
 xdotool windowminimize "$dialog"
 sleep 0.2
 wait_until mapped "$dialog" || fail "the width dialog stayed minimised"
-xdotool windowactivate "$dialog" 2>/dev/null || true
-xdotool key Escape
-wait_until no_window --onlyvisible --name '^ぺんのふとさ$' || fail "the width dialog stayed"
+# Escape closes the dialog once it has the focus, which the window manager
+# gives a window it has just restored in its own time (metacity, on a busy
+# machine, after the key had gone elsewhere): asked again until it has.
+escape_dialog() {
+    xdotool windowactivate "$dialog" 2>/dev/null || true
+    xdotool key Escape
+    for _ in $(seq 50); do
+        no_window --onlyvisible --name '^ぺんのふとさ$' && return 0
+        sleep 0.02
+    done
+    return 1
+}
+escaped=""
+for _ in $(seq 10); do escape_dialog && { escaped=1; break; }; done
+[ -n "$escaped" ] || fail "the width dialog stayed"
 left=$(strays) || true
 [ -z "$left" ] || fail "after the width dialog, the program maps windows of its own besides the palette and the surface: $left"
 step "the width dialog's frame is centred on the screen at $centre_x,$centre_y; the program maps no other window"
