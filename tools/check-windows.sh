@@ -297,9 +297,9 @@ passed "uninstalled: none of its files, its Start-menu entry nor its registry ke
 # --- the installer's pages, for the eye
 if [ -n "${GUSHARIN_SHOTS:-}" ]; then
     # Windows shows the characters that its dialog font lacks in the fonts it
-    # links to it, a Japanese one among them; Wine links none (and writes its
-    # own links anew whenever the scale changes), and the pages would show
-    # the Japanese name as boxes.
+    # links to it, a Japanese one among them; Wine links none, and the pages
+    # would show the Japanese name as boxes. Linked when the prefix is made,
+    # the link is gone by now: it is made here, just before the pages.
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma \
         /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic' /f >/dev/null 2>&1 && wineserver -w ||
         failed "the dialog font could not be linked to a Japanese one"

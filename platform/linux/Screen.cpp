@@ -3,7 +3,6 @@
 #include "platform/linux/PortalScreenshot.h"
 #include "platform/Session.h"
 
-
 ScreenRead readScreen(const QRect& area)
 {
     // Under XWayland the X server hands out a black screen as if it were
