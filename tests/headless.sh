@@ -64,6 +64,13 @@ start_null_sink() {
 # $XDG_RUNTIME_DIR, with a null sink named "null" as the output, and waits
 # until the sink is there. Their logs go to FOLDER; their ids are added to
 # the array `pids`. False if they did not come up.
+#
+# The graph runs in cycles of 1024 frames, PipeWire's own default, whatever
+# its streams ask for: the program's asks for 10 ms, which would shorten them
+# to 256 frames (5.3 ms). A virtual machine's processors wake late often
+# enough to miss such a cycle, even idle, and a stream is silent for a
+# cycle its server missed. The PulseAudio server's log says each time its
+# streams missed one (see tests/ServerStalls.h).
 start_pipewire_null_sink() {
     local logs=$1
     pipewire >"$logs/pipewire.log" 2>&1 &
@@ -71,10 +78,11 @@ start_pipewire_null_sink() {
     for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.05; done
     wireplumber >"$logs/wireplumber.log" 2>&1 &
     pids+=($!)
-    pipewire-pulse >"$logs/pipewire-pulse.log" 2>&1 &
+    PIPEWIRE_DEBUG=pw.node:3 pipewire-pulse >"$logs/pipewire-pulse.log" 2>&1 &
     pids+=($!)
     for _ in $(seq 100); do pactl info 2>/dev/null | grep -q 'on PipeWire' && break; sleep 0.05; done
-    pactl load-module module-null-sink sink_name=null >/dev/null 2>&1 && pactl set-default-sink null
+    pactl load-module module-null-sink sink_name=null >/dev/null 2>&1 && pactl set-default-sink null &&
+        pw-metadata -n settings 0 clock.force-quantum 1024 >/dev/null
 }
 
 # How many pixels differ between two pictures of the same size. Both are

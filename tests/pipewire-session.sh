@@ -6,7 +6,8 @@
 # the program's stream to the sink, wants a session bus: the whole runs on a
 # private one. Where the servers cannot be started, the command runs all the
 # same with GUSHARIN_TEST_NO_PULSE saying why, so that it can skip what needs
-# sound.
+# sound. GUSHARIN_TEST_SERVER_LOG names the log in which the PulseAudio
+# server says when it fell behind.
 set -uo pipefail
 if [ "${1:-}" != --on-private-bus ]; then
     exec dbus-run-session -- "$0" --on-private-bus "$@"
@@ -31,6 +32,8 @@ if ! command -v pipewire-pulse >/dev/null || ! command -v wireplumber >/dev/null
     export GUSHARIN_TEST_NO_PULSE="PipeWire's PulseAudio server or its session manager is not installed"
 elif ! start_pipewire_null_sink "$runtime"; then
     export GUSHARIN_TEST_NO_PULSE="PipeWire did not start: $(tail -q -n 1 "$runtime"/*.log | tr '\n' ' ')"
+else
+    export GUSHARIN_TEST_SERVER_LOG=$runtime/pipewire-pulse.log
 fi
 
 "$@"

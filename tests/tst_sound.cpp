@@ -1,3 +1,4 @@
+#include "ServerStalls.h"
 #include "SinkRecorder.h"
 #include "SoundFileShapes.h"
 
@@ -159,6 +160,35 @@ int startsHeard(const std::vector<double>& matches, double enough)
         }
     }
     return starts;
+}
+
+// What a row of everySoundIsHeardInFull expects to hear.
+struct Expected {
+    // Where the first sound's start is looked for from.
+    int startFromMs = 0;
+    int fewestStarts = 1;
+    int fewestOnsets = 1;
+    int mostOnsets = 1;
+};
+
+// How a recording of sounds played for `playedMs`, starting with `first`,
+// differs from what was expected, or nothing.
+QString misheard(const QByteArray& recorded, const QString& first, double playedMs, const Expected& expected)
+{
+    const std::vector<double> matches = startMatches(recorded, builtSamples(first), expected.startFromMs);
+    const double start = matches.empty() ? 0 : *std::max_element(matches.begin(), matches.end());
+    const int starts = startsHeard(matches, 0.8);
+    const Heard heard = listen(recorded);
+    // 0.977 at the least, idle or busy, where a start is heard whole.
+    if (start <= 0.8)
+        return QStringLiteral("the start of %1 matches at best by %2").arg(first).arg(start);
+    if (starts < expected.fewestStarts)
+        return QStringLiteral("the start of %1 is heard %2 times").arg(first).arg(starts);
+    if (std::abs(heard.loudMs - playedMs) > LoudnessToleranceMs)
+        return QStringLiteral("%1, for %2 ms played").arg(heard.toString()).arg(playedMs);
+    if (heard.onsets < expected.fewestOnsets || heard.onsets > expected.mostOnsets)
+        return heard.toString();
+    return {};
 }
 
 // Whether `name`, played every 250 ms, is heard within `ms` once the
@@ -553,57 +583,69 @@ private slots:
             m_recorder = std::make_unique<Recorder>();
         QVERIFY(m_recorder->waitUntilFlowing());
 
-        SoundPlayer player({ Built });
-        // Played from here on: the first sound would otherwise wait for the
-        // server to be reached and the files read, which the sanitizers
-        // make take longer than the tolerance.
-        QTRY_VERIFY_WITH_TIMEOUT(player.hasLoaded(), 10000);
-        // Silence until something plays, not noise.
-        m_recorder->take();
-        QCOMPARE(rms(m_recorder->record(100)), 0.0);
-        QString first;
-        QElapsedTimer playing;
-        double lastSoundMs = 0;
-        for (const QString& call : script) {
-            const QString argument = call.section(' ', 1);
-            if (call.startsWith("once ") || call.startsWith("repeat ")) {
-                if (first.isEmpty()) {
-                    first = argument;
-                    playing.start();
+        const Expected expected { startFromMs, fewestStarts, fewestOnsets, mostOnsets };
+        // Heard wrong while the server itself missed cycles, it is played
+        // again, up to Tries times in all.
+        constexpr int Tries = 5;
+        ServerStalls stalls;
+        for (int tried = 1, missedCycles = 0;; ++tried) {
+            SoundPlayer player({ Built });
+            // Played from here on: the first sound would otherwise wait for
+            // the server to be reached and the files read, which the
+            // sanitizers make take longer than the tolerance.
+            QTRY_VERIFY_WITH_TIMEOUT(player.hasLoaded(), 10000);
+            // Silence until something plays, not noise.
+            m_recorder->take();
+            QCOMPARE(rms(m_recorder->record(100)), 0.0);
+            stalls.missed();
+            QString first;
+            QElapsedTimer playing;
+            double lastSoundMs = 0;
+            for (const QString& call : script) {
+                const QString argument = call.section(' ', 1);
+                if (call.startsWith("once ") || call.startsWith("repeat ")) {
+                    if (first.isEmpty()) {
+                        first = argument;
+                        playing.start();
+                    }
+                    if (call.startsWith("once "))
+                        player.PlayOnce(argument);
+                    else
+                        player.PlayRepeating(argument);
+                    lastSoundMs = call.startsWith("once ") ? listen(builtSamples(argument)).loudMs : 0;
+                } else if (call == "stop") {
+                    player.Stop();
+                    lastSoundMs = 0;
+                } else if (call.startsWith("wait ")) {
+                    QTest::qWait(argument.toInt());
+                } else if (call == "rest") {
+                    QTRY_VERIFY_WITH_TIMEOUT(player.isResting(), 5000);
                 }
-                if (call.startsWith("once "))
-                    player.PlayOnce(argument);
-                else
-                    player.PlayRepeating(argument);
-                lastSoundMs = call.startsWith("once ") ? listen(builtSamples(argument)).loudMs : 0;
-            } else if (call == "stop") {
-                player.Stop();
-                lastSoundMs = 0;
-            } else if (call.startsWith("wait ")) {
-                QTest::qWait(argument.toInt());
-            } else if (call == "rest") {
-                QTRY_VERIFY_WITH_TIMEOUT(player.isResting(), 5000);
             }
-        }
-        const double playedMs = double(playing.elapsed()) + lastSoundMs;
-        // Until the sound has died away, and some silence after it.
-        QByteArray recorded = m_recorder->take();
-        while (listen(recorded).loudMs == 0 || listen(recorded.right(bytesFor(500))).loudMs > 0) {
-            const QByteArray more = m_recorder->record(100);
-            QVERIFY2(more.size() >= bytesFor(100) && recorded.size() < bytesFor(10000), "the recording does not end");
-            recorded += more;
-        }
+            const double playedMs = double(playing.elapsed()) + lastSoundMs;
+            // Until the sound has died away, and some silence after it.
+            QByteArray recorded = m_recorder->take();
+            while (listen(recorded).loudMs == 0 || listen(recorded.right(bytesFor(500))).loudMs > 0) {
+                const QByteArray more = m_recorder->record(100);
+                QVERIFY2(more.size() >= bytesFor(100) && recorded.size() < bytesFor(10000), "the recording does not end");
+                recorded += more;
+            }
 
-        const std::vector<double> matches = startMatches(recorded, builtSamples(first), startFromMs);
-        const double start = matches.empty() ? 0 : *std::max_element(matches.begin(), matches.end());
-        const int starts = startsHeard(matches, 0.8);
-        const Heard heard = listen(recorded);
-        // 0.977 at the least, idle or busy, where a start is heard whole.
-        QVERIFY2(start > 0.8, qPrintable(QStringLiteral("the start of %1 matches at best by %2").arg(first).arg(start)));
-        QVERIFY2(starts >= fewestStarts, qPrintable(QStringLiteral("the start of %1 is heard %2 times").arg(first).arg(starts)));
-        QVERIFY2(std::abs(heard.loudMs - playedMs) <= LoudnessToleranceMs,
-            qPrintable(QStringLiteral("%1, for %2 ms played").arg(heard.toString()).arg(playedMs)));
-        QVERIFY2(heard.onsets >= fewestOnsets && heard.onsets <= mostOnsets, qPrintable(heard.toString()));
+            const int missed = stalls.missed();
+            const QString problem = misheard(recorded, first, playedMs, expected);
+            if (problem.isEmpty())
+                return;
+            if (missed == 0)
+                QFAIL(qPrintable(problem));
+            missedCycles += missed;
+            if (tried == Tries)
+                QSKIP(qPrintable(QStringLiteral("the sound server missed %1 of its cycles in %2 tries, and each time "
+                                                "it was heard wrong, last as %3")
+                                     .arg(missedCycles)
+                                     .arg(Tries)
+                                     .arg(problem)));
+            qInfo("%s while the sound server missed %d of its cycles: played again", qPrintable(problem), missed);
+        }
     }
 };
 
