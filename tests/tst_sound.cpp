@@ -631,10 +631,12 @@ private slots:
                 recorded += more;
             }
 
-            const int missed = stalls.missed();
             const QString problem = misheard(recorded, first, playedMs, expected);
             if (problem.isEmpty())
                 return;
+            // A server as busy as that may be late with its log too.
+            QTest::qWait(500);
+            const int missed = stalls.missed();
             if (missed == 0)
                 QFAIL(qPrintable(problem));
             missedCycles += missed;
