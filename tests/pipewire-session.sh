@@ -6,8 +6,8 @@
 # the program's stream to the sink, wants a session bus: the whole runs on a
 # private one. Where the servers cannot be started, the command runs all the
 # same with GUSHARIN_TEST_NO_PULSE saying why, so that it can skip what needs
-# sound. GUSHARIN_TEST_SERVER_LOG names the log in which the PulseAudio
-# server says when it fell behind.
+# sound. GUSHARIN_TEST_SERVER_LOG and GUSHARIN_TEST_SERVER_CYCLE_US let the
+# tests tell when the server fell behind (tests/ServerStalls.h).
 set -uo pipefail
 if [ "${1:-}" != --on-private-bus ]; then
     exec dbus-run-session -- "$0" --on-private-bus "$@"
@@ -34,6 +34,8 @@ elif ! start_pipewire_null_sink "$runtime"; then
     export GUSHARIN_TEST_NO_PULSE="PipeWire did not start: $(tail -q -n 1 "$runtime"/*.log | tr '\n' ' ')"
 else
     export GUSHARIN_TEST_SERVER_LOG=$runtime/pipewire-pulse.log
+    # 1024 frames at 48 kHz (see start_pipewire_null_sink).
+    export GUSHARIN_TEST_SERVER_CYCLE_US=21333
 fi
 
 "$@"

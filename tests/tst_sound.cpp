@@ -636,7 +636,7 @@ private slots:
                 return;
             // A server as busy as that may be late with its log too.
             QTest::qWait(500);
-            const int missed = stalls.missed();
+            const int missed = std::max(stalls.missed(), ServerStalls::holesIn(recorded));
             if (missed == 0)
                 QFAIL(qPrintable(problem));
             missedCycles += missed;
