@@ -51,8 +51,8 @@ public:
     }
 
     // The holes in `recorded` as long as whole cycles. The resampling to
-    // the recording's rate rounds off each edge of a hole by up to a
-    // millisecond.
+    // the recording's rate rounds off the edges of a hole by about a
+    // millisecond in all, which `ms` gives back.
     static int holesIn(const QByteArray& recorded)
     {
         const double cycleMs = qEnvironmentVariableIntValue("GUSHARIN_TEST_SERVER_CYCLE_US") / 1000.0;
@@ -69,9 +69,9 @@ public:
             qsizetype end = at;
             while (end < count && silent(end))
                 ++end;
-            const double ms = 1000.0 * double(end - at) / RecordRate;
-            const double cycles = std::round((ms + 1) / cycleMs);
-            if (end < count && cycles >= 1 && std::abs(ms + 1 - cycles * cycleMs) <= 1.5)
+            const double ms = 1000.0 * double(end - at) / RecordRate + 1;
+            const double cycles = std::round(ms / cycleMs);
+            if (end < count && cycles >= 1 && std::abs(ms - cycles * cycleMs) <= 1.5)
                 ++holes;
             at = end + 1;
         }

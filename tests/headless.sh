@@ -70,9 +70,10 @@ start_null_sink() {
 # to 256 frames (5.3 ms). A virtual machine's processors wake late often
 # enough to miss such a cycle, even idle, and a stream is silent for a
 # cycle its server missed. The PulseAudio server's log says each time its
-# streams missed one (see tests/ServerStalls.h).
+# streams missed one; both are exported for the tests (GUSHARIN_TEST_SERVER_LOG
+# and GUSHARIN_TEST_SERVER_CYCLE_US, see tests/ServerStalls.h).
 start_pipewire_null_sink() {
-    local logs=$1
+    local logs=$1 cycle=1024 rate=48000
     pipewire >"$logs/pipewire.log" 2>&1 &
     pids+=($!)
     for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.05; done
@@ -82,7 +83,9 @@ start_pipewire_null_sink() {
     pids+=($!)
     for _ in $(seq 100); do pactl info 2>/dev/null | grep -q 'on PipeWire' && break; sleep 0.05; done
     pactl load-module module-null-sink sink_name=null >/dev/null 2>&1 && pactl set-default-sink null &&
-        pw-metadata -n settings 0 clock.force-quantum 1024 >/dev/null
+        pw-metadata -n settings 0 clock.force-quantum "$cycle" >/dev/null || return 1
+    export GUSHARIN_TEST_SERVER_LOG=$logs/pipewire-pulse.log
+    export GUSHARIN_TEST_SERVER_CYCLE_US=$((cycle * 1000000 / rate))
 }
 
 # How many pixels differ between two pictures of the same size. Both are

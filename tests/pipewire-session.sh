@@ -6,8 +6,8 @@
 # the program's stream to the sink, wants a session bus: the whole runs on a
 # private one. Where the servers cannot be started, the command runs all the
 # same with GUSHARIN_TEST_NO_PULSE saying why, so that it can skip what needs
-# sound. GUSHARIN_TEST_SERVER_LOG and GUSHARIN_TEST_SERVER_CYCLE_US let the
-# tests tell when the server fell behind (tests/ServerStalls.h).
+# sound. The tests are told how to see when the server fell behind (see
+# start_pipewire_null_sink).
 set -uo pipefail
 if [ "${1:-}" != --on-private-bus ]; then
     exec dbus-run-session -- "$0" --on-private-bus "$@"
@@ -32,10 +32,6 @@ if ! command -v pipewire-pulse >/dev/null || ! command -v wireplumber >/dev/null
     export GUSHARIN_TEST_NO_PULSE="PipeWire's PulseAudio server or its session manager is not installed"
 elif ! start_pipewire_null_sink "$runtime"; then
     export GUSHARIN_TEST_NO_PULSE="PipeWire did not start: $(tail -q -n 1 "$runtime"/*.log | tr '\n' ' ')"
-else
-    export GUSHARIN_TEST_SERVER_LOG=$runtime/pipewire-pulse.log
-    # 1024 frames at 48 kHz (see start_pipewire_null_sink).
-    export GUSHARIN_TEST_SERVER_CYCLE_US=21333
 fi
 
 "$@"
