@@ -48,7 +48,8 @@ start_xvfb() {
 # Starts PulseAudio with a null sink named "null" (record it from
 # "null.monitor") in $XDG_RUNTIME_DIR, through the given command prefix if
 # any (such as one that runs it as another user), and waits until it
-# answers. Sets pulse_pid; false if it did not come up (its log is in LOG).
+# answers, up to 20 s on a busy machine. Sets pulse_pid; false if it did not
+# come up (its log is in LOG).
 start_null_sink() {
     local log=$1
     shift
@@ -56,14 +57,18 @@ start_null_sink() {
         --load="module-null-sink sink_name=null" \
         --load="module-native-protocol-unix auth-anonymous=1" >"$log" 2>&1 &
     pulse_pid=$!
-    for _ in $(seq 100); do "$@" pactl info >/dev/null 2>&1 && return 0; sleep 0.05; done
+    for _ in $(seq 400); do
+        "$@" pactl info >/dev/null 2>&1 && return 0
+        kill -0 "$pulse_pid" 2>/dev/null || return 1
+        sleep 0.05
+    done
     return 1
 }
 
 # Starts PipeWire, its session manager and its PulseAudio server in
 # $XDG_RUNTIME_DIR, with a null sink named "null" as the output, and waits
 # until the sink is there. Their logs go to FOLDER; their ids are added to
-# the array `pids`. False if they did not come up.
+# the array `pids`. False if they did not come up within 20 s each.
 #
 # The graph runs in cycles of 1024 frames, PipeWire's own default, whatever
 # its streams ask for: the program's asks for 10 ms, which would shorten them
@@ -76,12 +81,16 @@ start_pipewire_null_sink() {
     local logs=$1 cycle=1024 rate=48000
     pipewire >"$logs/pipewire.log" 2>&1 &
     pids+=($!)
-    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.05; done
+    for _ in $(seq 400); do
+        [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break
+        kill -0 "${pids[-1]}" 2>/dev/null || return 1
+        sleep 0.05
+    done
     wireplumber >"$logs/wireplumber.log" 2>&1 &
     pids+=($!)
     PIPEWIRE_DEBUG=pw.node:3 pipewire-pulse >"$logs/pipewire-pulse.log" 2>&1 &
     pids+=($!)
-    for _ in $(seq 100); do pactl info 2>/dev/null | grep -q 'on PipeWire' && break; sleep 0.05; done
+    for _ in $(seq 400); do pactl info 2>/dev/null | grep -q 'on PipeWire' && break; sleep 0.05; done
     pactl load-module module-null-sink sink_name=null >/dev/null 2>&1 && pactl set-default-sink null &&
         pw-metadata -n settings 0 clock.force-quantum "$cycle" >/dev/null || return 1
     export GUSHARIN_TEST_SERVER_LOG=$logs/pipewire-pulse.log

@@ -4,9 +4,10 @@
 # PulseAudio), whose only output is a null sink named "null"; record what
 # reaches it from "null.monitor". PipeWire's session manager, which links
 # the program's stream to the sink, wants a session bus: the whole runs on a
-# private one. Where the servers cannot be started, the command runs all the
-# same with GUSHARIN_TEST_NO_PULSE saying why, so that it can skip what needs
-# sound. The tests are told how to see when the server fell behind (see
+# private one. Where they are not installed, the command runs all the same
+# with GUSHARIN_TEST_NO_PULSE saying so, so that it can skip what needs
+# sound; servers that are installed but do not come up fail the run, with
+# their logs. The tests are told how to see when the server fell behind (see
 # start_pipewire_null_sink).
 set -uo pipefail
 if [ "${1:-}" != --on-private-bus ]; then
@@ -31,7 +32,9 @@ trap cleanup EXIT
 if ! command -v pipewire-pulse >/dev/null || ! command -v wireplumber >/dev/null; then
     export GUSHARIN_TEST_NO_PULSE="PipeWire's PulseAudio server or its session manager is not installed"
 elif ! start_pipewire_null_sink "$runtime"; then
-    export GUSHARIN_TEST_NO_PULSE="PipeWire did not start: $(tail -q -n 1 "$runtime"/*.log | tr '\n' ' ')"
+    echo "pipewire-session.sh: PipeWire did not start; its logs:" >&2
+    tail -n 20 "$runtime"/*.log >&2
+    exit 1
 fi
 
 "$@"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command with a private PulseAudio server whose only output is a null
-# sink named "null"; record what reaches it from "null.monitor". Where no
-# server can be started, the command runs all the same with
-# GUSHARIN_TEST_NO_PULSE saying why, so that it can skip what needs sound.
+# sink named "null"; record what reaches it from "null.monitor". Where
+# PulseAudio is not installed, the command runs all the same with
+# GUSHARIN_TEST_NO_PULSE saying so, so that it can skip what needs sound. A
+# server that is installed but does not come up fails the run, with its log:
+# a suite that skipped its sound for that would pass without having played.
 set -uo pipefail
 
 runtime=$(mktemp -d)
@@ -20,9 +22,14 @@ trap cleanup EXIT
 if command -v pulseaudio >/dev/null; then
     # shellcheck source=tests/headless.sh
     . "$(dirname "$0")/headless.sh"
-    start_null_sink "$runtime/pulse.log" ||
-        export GUSHARIN_TEST_NO_PULSE="PulseAudio did not start: $(tail -n 1 "$runtime/pulse.log")"
+    start_null_sink "$runtime/pulse.log"
+    up=$?
     pid=$pulse_pid
+    if [ "$up" != 0 ]; then
+        echo "pulse-session.sh: PulseAudio did not start; its log:" >&2
+        cat "$runtime/pulse.log" >&2
+        exit 1
+    fi
 else
     export GUSHARIN_TEST_NO_PULSE="PulseAudio is not installed"
 fi

@@ -6,6 +6,18 @@
 # hide the others.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+
+# What passing suites left out or played again, which ctest does not show:
+# a suite passes with rows skipped, or with sounds played again where the
+# server fell behind.
+report_skips() {
+    local preset=$1 said
+    said=$(awk '/^[0-9]+\/[0-9]+ Test: / { suite = $3 }
+        /^SKIP   :/ || /^QINFO  :.* played again$/ || / are left out$/ { print "  " suite ": " $0 }' \
+        "build/$preset/Testing/Temporary/LastTest.log" 2>/dev/null)
+    [ -z "$said" ] || printf 'gusharin: what the suites of the %s build skipped or played again:\n%s\n' "$preset" "$said"
+}
+
 failed=()
 for preset in release asan; do
     if ! tools/setup.sh "$preset" --tests; then
@@ -13,6 +25,7 @@ for preset in release asan; do
         continue
     fi
     ctest --preset "$preset" || failed+=("$preset")
+    report_skips "$preset"
 done
 tools/fuzz.sh 60 || failed+=("fuzz")
 if [ ${#failed[@]} -gt 0 ]; then
