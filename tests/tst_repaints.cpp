@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <vector>
 
 // How the picture control paces its repaints: what a tool touches is shown
@@ -61,24 +62,46 @@ private:
 
 private slots:
     // A pointer as fast as the screen, whose moves fall anywhere between two
-    // refreshes: each one is shown before the next move. A repaint that the
-    // system holds up looks costly and may make the next touch wait, so a
-    // loaded machine is allowed two of those.
+    // refreshes: each one is shown before the next move, unless a repaint
+    // before it was slow. After a repaint the next waits sixteen times as
+    // long as that one took, and on a loaded machine any repaint can be held
+    // up. Each call in which the picture painted is timed whole, so the wait
+    // allowed here is never shorter than the one the picture keeps.
     void touchesARefreshApartAreShownAtOnce()
     {
         WatchedImage image;
         show(image);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 mayWaitUntilNs = 0;
+        const auto timed = [&](const auto& call) {
+            const std::size_t before = image.painted.size();
+            const qint64 startNs = clock.nsecsElapsed();
+            call();
+            if (image.painted.size() != before)
+                mayWaitUntilNs = std::max(mayWaitUntilNs, startNs + 16 * (clock.nsecsElapsed() - startNs));
+        };
         const qint64 spacing = refreshNs(image) + 150'000;
         constexpr int Touches = 30;
         QStringList waited;
+        int excused = 0;
         for (int n = 0; n < Touches; ++n) {
-            runEventsFor(spacing);
+            const qint64 untilNs = clock.nsecsElapsed() + spacing;
+            while (clock.nsecsElapsed() < untilNs)
+                timed([] { QCoreApplication::processEvents(); });
             const std::size_t before = image.painted.size();
-            image.canvas().FillRect(square(n));
-            if (image.painted.size() != before + 1 || !image.painted.back().contains(square(n)))
+            const bool mayWait = clock.nsecsElapsed() < mayWaitUntilNs;
+            timed([&] { image.canvas().FillRect(square(n)); });
+            if (image.painted.size() == before + 1 && image.painted.back().contains(square(n)))
+                continue;
+            if (mayWait)
+                ++excused;
+            else
                 waited << QString::number(n);
         }
-        QVERIFY2(waited.size() <= 2, qPrintable(QStringLiteral("touches that waited: ") + waited.join(", ")));
+        if (excused > 0)
+            qInfo("%d touches waited after a slow repaint", excused);
+        QVERIFY2(waited.isEmpty(), qPrintable(QStringLiteral("touches that waited: ") + waited.join(", ")));
     }
 
     void fasterTouchesAreShownOnceARefresh_data()

@@ -7,15 +7,16 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-# What passing suites left out or played again, which ctest does not show:
-# a suite passes with rows skipped, or with sounds played again where the
-# server fell behind.
+# What passing suites left out or noted, which ctest does not show: a suite
+# passes with rows skipped, or with what a busy machine held up let off
+# (sounds played again where the server fell behind, touches that waited
+# after a slow repaint).
 report_skips() {
     local preset=$1 said
     said=$(awk '/^[0-9]+\/[0-9]+ Test: / { suite = $3 }
-        /^SKIP   :/ || /^QINFO  :.* played again$/ || / are left out$/ { print "  " suite ": " $0 }' \
+        /^SKIP   :/ || /^QINFO  :/ || / are left out$/ { print "  " suite ": " $0 }' \
         "build/$preset/Testing/Temporary/LastTest.log" 2>/dev/null)
-    [ -z "$said" ] || printf 'gusharin: what the suites of the %s build skipped or played again:\n%s\n' "$preset" "$said"
+    [ -z "$said" ] || printf 'gusharin: what the suites of the %s build skipped or noted:\n%s\n' "$preset" "$said"
 }
 
 failed=()
