@@ -28,12 +28,13 @@ void keepFromMinimising(QWidget* window);
 void skipTaskbarAndPager(QWidget* window);
 
 // Where the window's client area is on the screen, as the window system has
-// it. Qt's own idea of it is off by the frame's title bar under some X11
-// window managers.
+// it, in Qt's logical pixels. Qt's own idea of it is off by the frame's title
+// bar under some X11 window managers.
 QPoint clientPosition(const QWidget* window);
 
 // The frame that the window manager has drawn around a shown window, as it
-// says itself; Qt's own reckoning of it can be off by several pixels on X11.
+// says itself, in Qt's logical pixels; Qt's own reckoning of it can be off by
+// several pixels on X11.
 QMargins frameExtents(const QWidget* window);
 
 } // namespace WindowManager

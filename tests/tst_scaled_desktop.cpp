@@ -4,13 +4,17 @@
 #include "desktop/Desktop.h"
 #include "desktop/Crayon.h"
 #include "palette/Main.h"
+#include "palette/PenDialog.h"
 #include "platform/TSpeedButton.h"
 
 #include "XDesktop.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QtMath>
 
 // Last: Xlib's macros would clash with the Qt headers above.
 #include "ServerCursor.h"
@@ -173,6 +177,54 @@ private slots:
         QTRY_VERIFY2(screenDiffersFrom(expected.image()).isEmpty(), qPrintable(screenDiffersFrom(expected.image())));
         const QPoint hotSpot = global(from);
         QCOMPARE(serverPixels(QRect(hotSpot, QSize(1, 1))).pixel(0, 0) & RGB_MASK, toQColor(palette->PenColor).rgb() & RGB_MASK);
+    }
+
+    // Hidden for each copy and shown again, the palette comes back where it
+    // was, in the server's own pixels: where the window manager first put
+    // it, and where the user moved it since.
+    void paletteKeepsItsPlaceOverCopies()
+    {
+        const WId id = palette->winId();
+        const QRect placed = serverGeometry(id);
+        const QRect moved(QPoint(800, 700), placed.size());
+        for (const QRect& kept : { placed, moved }) {
+            if (kept == moved) {
+                QCOMPARE(xdotool({ "windowmove", QString::number(id), "800", "700" }), 0);
+                QTRY_COMPARE(serverGeometry(id), moved);
+            }
+            for (int copy = 1; copy <= 3; ++copy) {
+                QTest::mouseClick(palette->BTNLoad, Qt::LeftButton);
+                QTRY_VERIFY(palette->isVisible());
+                QTRY_COMPARE_WITH_TIMEOUT(serverGeometry(id), kept, 2000);
+            }
+        }
+    }
+
+    // The width dialog's frame, as the window manager drew it, is centred
+    // on the screen in the server's pixels.
+    void widthDialogIsCentredWithItsFrame()
+    {
+        QRect frame;
+        QTimer::singleShot(0, palette.get(), [&] {
+            auto* dialog = palette->findChild<TOKRightDlg*>();
+            QElapsedTimer waited;
+            waited.start();
+            while (dialog && waited.elapsed() < 5000) {
+                frame = frameOf(dialog->winId());
+                if (dialog->isVisible() && frame != serverGeometry(dialog->winId()))
+                    break;
+                QTest::qWait(20);
+            }
+            if (dialog)
+                dialog->reject();
+        });
+        palette->PenWidthChange();
+        const QPoint centre = QRectF(frame).center().toPoint();
+        const QPoint screenCentre(3840 / 2, 2160 / 2);
+        QVERIFY2((centre - screenCentre).manhattanLength() <= 2 * qCeil(ratio),
+            qPrintable(QStringLiteral("the frame %1,%2 %3x%4 is centred at %5,%6")
+                           .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                           .arg(centre.x()).arg(centre.y())));
     }
 
     void cleanupTestCase()

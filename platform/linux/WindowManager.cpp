@@ -1,6 +1,7 @@
 #include "platform/WindowManager.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -46,6 +47,29 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return found;
 }
 
+// The X server speaks in device pixels, Qt's windows in logical ones. A
+// screen's top-left corner is the same in both; from there its device pixels
+// are its device pixel ratio to a logical pixel.
+QPoint toLogical(QPoint native, const QWidget* window)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* screen : screens) {
+        const QRect logical = screen->geometry();
+        const qreal ratio = screen->devicePixelRatio();
+        if (QRect(logical.topLeft(), (QSizeF(logical.size()) * ratio).toSize()).contains(native))
+            return logical.topLeft() + (QPointF(native - logical.topLeft()) / ratio).toPoint();
+    }
+    // Off every screen: where the window's own screen's scale puts it.
+    return (QPointF(native) / window->devicePixelRatioF()).toPoint();
+}
+
+QMargins toLogical(QMargins native, const QWidget* window)
+{
+    const qreal ratio = window->devicePixelRatioF();
+    const auto side = [ratio](int pixels) { return qRound(pixels / ratio); };
+    return QMargins(side(native.left()), side(native.top()), side(native.right()), side(native.bottom()));
+}
+
 // The Motif window manager hints, which most X11 window managers read: which
 // functions they offer for the window and which parts of the frame they draw.
 constexpr std::uint32_t FunctionsGiven = 1u << 0, DecorationsGiven = 1u << 1;
@@ -85,7 +109,7 @@ QPoint WindowManager::clientPosition(const QWidget* window)
         return window->pos();
     xcb_translate_coordinates_reply_t* translated = xcb_translate_coordinates_reply(connection,
         xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr);
-    const QPoint position = translated ? QPoint(translated->dst_x, translated->dst_y) : window->pos();
+    const QPoint position = translated ? toLogical(QPoint(translated->dst_x, translated->dst_y), window) : window->pos();
     std::free(translated);
     std::free(geometry);
     return position;
@@ -107,7 +131,7 @@ QMargins WindowManager::frameExtents(const QWidget* window)
         frame = QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
     }
     std::free(reply);
-    return frame;
+    return toLogical(frame, window);
 }
 
 void WindowManager::skipTaskbarAndPager(QWidget* window)
