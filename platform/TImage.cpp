@@ -42,11 +42,13 @@ void TImage::pictureTouched(const QRect& rect)
     m_touched |= rect;
     if (m_repaintTimer.isActive())
         return;
+    // Even a repaint that is due waits until the step that touched the
+    // picture hands back to the event loop, which it does within
+    // microseconds: a step may touch the same pixels more than once (the
+    // bomb restores the background, then lays the next frame over it), and
+    // the screen must show only what the step left.
     const qint64 waitNs = std::max(m_refreshDueNs, m_costDueNs) - m_clock.nsecsElapsed();
-    if (waitNs <= 0)
-        repaintTouched();
-    else
-        m_repaintTimer.start(int((waitNs + 999'999) / 1'000'000));
+    m_repaintTimer.start(waitNs <= 0 ? 0 : int((waitNs + 999'999) / 1'000'000));
 }
 
 void TImage::repaintTouched()

@@ -47,7 +47,9 @@ private:
     // repaint pictures no one sees: what it touches is gathered and repainted
     // once per refresh on average, or less often when a repaint costs more,
     // and always after the last touch. A touch that finds no repaint due
-    // paints at once, so a drag shows each move as it comes.
+    // is painted as soon as the step that made it returns to the event
+    // loop, so a drag shows each move as it comes, and no step is seen
+    // half done.
     QRect m_touched;
     QTimer m_repaintTimer;
     QElapsedTimer m_clock;

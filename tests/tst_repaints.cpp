@@ -9,19 +9,25 @@
 #include <vector>
 
 // How the picture control paces its repaints: what a tool touches is shown
-// at once when the touches come no faster than the screen refreshes, and
-// once a refresh when they come faster, always ending with the last touch.
+// as soon as the step that touched it is over when the touches come no faster
+// than the screen refreshes, and once a refresh when they come faster, always
+// ending with the last touch; a step is never shown half done.
 namespace {
 
-// A picture control that keeps what it was asked to paint.
+// A picture control that keeps what it was asked to paint, and the colour
+// that the picture had at `watched` whenever a repaint covered it.
 class WatchedImage : public TImage {
 public:
     std::vector<QRegion> painted;
+    QPoint watched { -1, -1 };
+    std::vector<QRgb> seenAtWatched;
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         painted.push_back(event->region());
+        if (event->region().contains(watched))
+            seenAtWatched.push_back(canvas().image().pixel(watched) & RGB_MASK);
         TImage::paintEvent(event);
     }
 };
@@ -62,7 +68,8 @@ private:
 
 private slots:
     // A pointer as fast as the screen, whose moves fall anywhere between two
-    // refreshes: each one is shown before the next move, unless a repaint
+    // refreshes: each one is shown by the next pass of the event loop after
+    // the move, before the next move, unless a repaint
     // before it was slow. After a repaint the next waits sixteen times as
     // long as that one took, and on a loaded machine any repaint can be held
     // up. Each call in which the picture painted is timed whole, so the wait
@@ -91,7 +98,10 @@ private slots:
                 timed([] { QCoreApplication::processEvents(); });
             const std::size_t before = image.painted.size();
             const bool mayWait = clock.nsecsElapsed() < mayWaitUntilNs;
-            timed([&] { image.canvas().FillRect(square(n)); });
+            timed([&] {
+                image.canvas().FillRect(square(n));
+                QCoreApplication::processEvents();
+            });
             if (image.painted.size() == before + 1 && image.painted.back().contains(square(n)))
                 continue;
             if (mayWait)
@@ -102,6 +112,39 @@ private slots:
         if (excused > 0)
             qInfo("%d touches waited after a slow repaint", excused);
         QVERIFY2(waited.isEmpty(), qPrintable(QStringLiteral("touches that waited: ") + waited.join(", ")));
+    }
+
+    // A step that touches the same pixels twice, as an explosion's tick
+    // restores the background and then lays the next frame over it: the
+    // screen shows what the step left, never what lay between. Each step
+    // comes when a repaint is due, after a rest or a refresh apart, and
+    // each is shown.
+    void aStepIsNeverShownHalfDone_data()
+    {
+        QTest::addColumn<double>("refreshesApart");
+        QTest::newRow("steps after a rest") << 6.0;
+        QTest::newRow("steps a refresh apart") << 1.1;
+    }
+
+    void aStepIsNeverShownHalfDone()
+    {
+        QFETCH(double, refreshesApart);
+        WatchedImage image;
+        show(image);
+        const QRect area(100, 100, 32, 32);
+        image.watched = area.center();
+        constexpr int Steps = 12;
+        for (int n = 0; n < Steps; ++n) {
+            const QColor frame = n % 2 ? Qt::red : Qt::blue;
+            runEventsFor(qRound64(refreshNs(image) * refreshesApart));
+            image.canvas().Brush.Color = clWhite;
+            image.canvas().FillRect(area);
+            image.canvas().Brush.Color = fromQColor(frame);
+            image.canvas().FillRect(area);
+            QTRY_VERIFY(!image.seenAtWatched.empty() && image.seenAtWatched.back() == (frame.rgb() & RGB_MASK));
+        }
+        const auto white = std::count(image.seenAtWatched.begin(), image.seenAtWatched.end(), qRgb(255, 255, 255) & RGB_MASK);
+        QVERIFY2(white == 0, qPrintable(QStringLiteral("the background alone was shown %1 times in %2 steps").arg(white).arg(Steps)));
     }
 
     void fasterTouchesAreShownOnceARefresh_data()

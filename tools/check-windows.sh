@@ -248,23 +248,39 @@ read -r left right top bottom < <(xprop -id "$palette" _NET_FRAME_EXTENTS | sed 
 palette_frame="$((palette_x - left)),$((palette_y - top)) $((palette_x + palette_width + right - 1)),$((palette_y + palette_height + bottom - 1))"
 shot palette-scaled
 keep palette-scaled palette-at-200 -crop "$((palette_width + left + right))x$((palette_height + top + bottom))+$((palette_x - left))+$((palette_y - top))" +repage
-xdotool mousemove "$((palette_x + 2 * (144 + 11)))" "$((palette_y + 2 * (8 + 11)))" click 1
-wait_until hidden "$palette" || failed "at 200 % the palette stayed on the screen during the copy"
-surface=$(wait_for_window --onlyvisible --name '^FrmDeskTop$')
-wait_until mapped "$palette" || failed "at 200 % the palette did not come back after the copy"
-sleep 0.5
+# Three copies where the system put the palette, then three where the user
+# moved it: each comes back in the same place, in device pixels.
+copy_scaled() {
+    xdotool mousemove "$((palette_x + 2 * (144 + 11)))" "$((palette_y + 2 * (8 + 11)))" click 1
+    wait_until hidden "$palette" || failed "at 200 % the palette stayed on the screen during the copy"
+    surface=$(wait_for_window --onlyvisible --name '^FrmDeskTop$')
+    wait_until mapped "$palette" || failed "at 200 % the palette did not come back after the copy"
+    sleep 0.5
+    [ "$(geometry "$palette")" = "$palette_x $palette_y $palette_width $palette_height" ] ||
+        failed "at 200 % the copy moved the palette from $palette_x,$palette_y to $(geometry "$palette")"
+}
+copy_scaled
 [ "$(geometry "$surface")" = "$area_x $area_y $area_width $area_height" ] ||
     failed "at 200 % the surface is at $(geometry "$surface")"
 shot copied-scaled
 differing=$(differing_outside desktop copied-scaled)
 [ "$differing" = 0 ] || failed "at 200 % the copy differs from the desktop in $differing pixels outside the palette"
+copy_scaled
+copy_scaled
+placed="$palette_x,$palette_y"
+moved_from() { [ "$(geometry "$palette" | cut -d' ' -f1,2)" != "$1" ]; }
+xdotool windowmove "$palette" 800 700
+wait_until moved_from "$palette_x $palette_y" || failed "at 200 % the palette could not be moved"
+sleep 0.5
+read -r palette_x palette_y palette_width palette_height < <(geometry "$palette")
+for _ in 1 2 3; do copy_scaled; done
 xdotool mousemove "$((palette_x + 2 * (144 + 11)))" "$((palette_y + 2 * (32 + 11)))" click 1
 wait_until sh -c "! kill -0 $program_pid 2>/dev/null" || failed "at 200 % the end button did not end the program"
 wait "$program_pid" || failed "at 200 % the program ended with a failure"
 program_pid=""
 wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
 wineserver -w
-passed "at 200 %: the palette is 344 x 126 device pixels, and the copy is the desktop pixel for pixel"
+passed "at 200 %: the palette is 344 x 126 device pixels and stays where it was over three copies, at $placed and moved to $palette_x,$palette_y; the copy is the desktop pixel for pixel"
 
 # --- the benchmarks, each against its floor in the same run. The start-up
 # benchmark and its minimal window run from the unpacked zip, where both
