@@ -113,10 +113,11 @@ int main(int argc, char* argv[])
         append(theirs, drag(area, round));
     }
     const double ratio = median(ours) / median(theirs);
+    const double tailRatio = percentile(ours, 0.9) / percentile(theirs, 0.9);
     std::printf("crayon at %dx%d, from a pointer motion to its pixel on the screen, %d moves a frame apart: median "
                 "%.2f ms (90th percentile %.2f ms); a scribble widget: median %.2f ms (%.2f ms); ratio %.2f "
-                "(goal: at most 1.1: %s)\n",
+                "(90th percentile %.2f; goal: each at most 1.1: %s)\n",
         area.width(), area.height(), Rounds * Moves, median(ours), percentile(ours, 0.9), median(theirs),
-        percentile(theirs, 0.9), ratio, ratio <= 1.1 ? "met" : "not met");
+        percentile(theirs, 0.9), ratio, tailRatio, ratio <= 1.1 && tailRatio <= 1.1 ? "met" : "not met");
     return 0;
 }
