@@ -274,6 +274,8 @@ wait_until moved_from "$palette_x $palette_y" || failed "at 200 % the palette co
 sleep 0.5
 read -r palette_x palette_y palette_width palette_height < <(geometry "$palette")
 for _ in 1 2 3; do copy_scaled; done
+shot moved-scaled
+keep moved-scaled copies-at-200 -scale 50%
 xdotool mousemove "$((palette_x + 2 * (144 + 11)))" "$((palette_y + 2 * (32 + 11)))" click 1
 wait_until sh -c "! kill -0 $program_pid 2>/dev/null" || failed "at 200 % the end button did not end the program"
 wait "$program_pid" || failed "at 200 % the program ended with a failure"
