@@ -30,6 +30,17 @@ QStringList linesOf(const QByteArray& output)
     return QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts);
 }
 
+// The process running `file`, or 0.
+pid_t runningFile(const QString& file)
+{
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& process : processes) {
+        if (QFile::symLinkTarget("/proc/" + process + "/exe") == file)
+            return static_cast<pid_t>(process.toInt());
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -42,7 +53,8 @@ private slots:
     // there is no checkout) Xvfb with openbox. The program is copied into a
     // scratch folder to lie in either, and the command is run as a shell
     // runs it pasted: the fake checkout's tools/run.sh notes what it was
-    // called with, the installed copy comes up on the virtual desktop.
+    // called with, the installed copy comes up on the virtual desktop, which
+    // goes once the program ends.
     void withoutADisplayItSaysSoInOneLine_data()
     {
         QTest::addColumn<QString>("display");
@@ -135,10 +147,16 @@ private slots:
             return (messages += pasted.readAllStandardError()).contains("the sounds stay silent");
         };
         const bool settled = QTest::qWaitFor([&] { return runs() || pasted.state() == QProcess::NotRunning; }, 30000);
-        // The program, openbox and Xvfb, all at once.
-        ::kill(-group, SIGTERM);
-        QVERIFY(pasted.state() == QProcess::NotRunning || pasted.waitForFinished(30000));
+        // The session ends with the program.
+        if (const pid_t running = runningFile(copy))
+            ::kill(running, SIGTERM);
+        const bool ended = pasted.state() == QProcess::NotRunning || pasted.waitForFinished(30000);
+        if (!ended) {
+            ::kill(-group, SIGTERM);
+            pasted.waitForFinished();
+        }
         QVERIFY2(settled && runs(), messages.constData());
+        QVERIFY2(ended, "the virtual desktop stays after the program has ended");
     }
 
     // In a Wayland session the windows go to XWayland where there is one,
