@@ -17,7 +17,6 @@
 namespace {
 
 const char* const ApplicationTitle = "ぐしゃりん";
-QByteArray programPath;
 
 QtMessageHandler qtMessageHandler = nullptr;
 
@@ -36,7 +35,7 @@ void holdStartupMessages(QtMsgType type, const QMessageLogContext&, const QStrin
         heldMessages.append({ type, message });
         return;
     }
-    Messages::sayBeforeEnding(failedDisplayReason(message, programPath));
+    Messages::sayBeforeEnding(failedDisplayReason(message));
     std::_Exit(EXIT_FAILURE);
 }
 
@@ -65,8 +64,7 @@ void translateQtsOwnTexts(QTranslator& translator)
 
 int main(int argc, char* argv[])
 {
-    programPath = argv[0];
-    if (const QString reason = missingDisplayReason(programPath); !reason.isEmpty()) {
+    if (const QString reason = missingDisplayReason(); !reason.isEmpty()) {
         Messages::sayBeforeEnding(reason);
         return EXIT_FAILURE;
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -22,13 +21,12 @@ ScreenRead grabScreen(const QRect& area);
 
 // Why no window can be shown here, with what to do about it, or an empty
 // string when a display is at hand. Asked before the application object
-// exists, because without a display Qt aborts. `program` is the command
-// that started the program.
-QString missingDisplayReason(const QByteArray& program);
+// exists, because without a display Qt aborts.
+QString missingDisplayReason();
 
 // Why no window can be shown, with what to do about it, once Qt has given up
 // on the display with its fatal message `fatal`.
-QString failedDisplayReason(const QString& fatal, const QByteArray& program);
+QString failedDisplayReason(const QString& fatal);
 
 // Why the program cannot paint on the display it was given, or an empty
 // string. Asked once the application object exists.

@@ -1,6 +1,7 @@
 #include "platform/Screen.h"
 
 #include "platform/linux/PortalScreenshot.h"
+#include "platform/linux/VirtualDesktop.h"
 #include "platform/Session.h"
 
 ScreenRead readScreen(const QRect& area)
@@ -12,30 +13,21 @@ ScreenRead readScreen(const QRect& area)
     return grabScreen(area);
 }
 
-namespace {
-
-QString startUnderVirtualDisplay(const QByteArray& program)
-{
-    return QStringLiteral("; start it under a virtual display: xvfb-run -a ") + QString::fromLocal8Bit(program);
-}
-
-} // namespace
-
-QString missingDisplayReason(const QByteArray& program)
+QString missingDisplayReason()
 {
     const bool platformChosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     const bool displayNamed = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (!platformChosen && !displayNamed)
-        return QStringLiteral("no display is set (DISPLAY is empty)") + startUnderVirtualDisplay(program);
+        return QStringLiteral("no display is set (DISPLAY is empty); ") + virtualDesktopAdvice();
     return {};
 }
 
 // On X11 Qt gives up as the application object is made only when it cannot
 // open the display; its own lines would say less.
-QString failedDisplayReason(const QString&, const QByteArray& program)
+QString failedDisplayReason(const QString&)
 {
     return QStringLiteral("the display \"%1\" cannot be opened").arg(QString::fromLocal8Bit(qgetenv("DISPLAY")))
-        + startUnderVirtualDisplay(program);
+        + QStringLiteral("; ") + virtualDesktopAdvice();
 }
 
 QString deeperColourAdvice()

@@ -8,14 +8,14 @@ ScreenRead readScreen(const QRect& area)
 }
 
 // A Windows session always has its desktop to show windows on.
-QString missingDisplayReason(const QByteArray&)
+QString missingDisplayReason()
 {
     return {};
 }
 
 // Qt gives up as the application object is made when its Windows platform
 // plugin is missing or cannot be loaded: a program unpacked without it.
-QString failedDisplayReason(const QString& fatal, const QByteArray&)
+QString failedDisplayReason(const QString& fatal)
 {
     return QStringLiteral("the windows cannot be shown (%1); install the program again").arg(fatal);
 }
