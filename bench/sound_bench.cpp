@@ -60,28 +60,30 @@ int main(int argc, char* argv[])
     }
     // The sounds the build made: beside the benchmarks' folder, or on
     // Windows, where every program of the build lies in its top folder,
-    // beside the benchmark itself.
-    const QString bomb = QStringLiteral("bomb.wav");
+    // beside the benchmark itself. The shot is loud from its first sample,
+    // so the time to the first loud sample is the player's alone; the bomb
+    // begins with a quiet fizz.
+    const QString shot = QStringLiteral("gun.wav");
     const QString programs = QCoreApplication::applicationDirPath();
     QString folder = programs + QStringLiteral("/../sounds");
-    if (!QFileInfo::exists(folder + QStringLiteral("/") + bomb))
+    if (!QFileInfo::exists(folder + QStringLiteral("/") + shot))
         folder = programs + QStringLiteral("/sounds");
     SoundPlayer player({ folder });
-    if (!player.isLoaded(bomb)) {
-        std::fprintf(stderr, "sound_bench: the player has no %s to play\n", qPrintable(bomb));
+    if (!player.isLoaded(shot)) {
+        std::fprintf(stderr, "sound_bench: the player has no %s to play\n", qPrintable(shot));
         return 1;
     }
 
-    const double ours = latency([&] { player.Stop(); }, [&] { player.PlayOnce(bomb); }, 7);
+    const double ours = latency([&] { player.Stop(); }, [&] { player.PlayOnce(shot); }, 7);
     // The first sound after the player has let go of the device.
     const double rested = latency(
         [&] {
             while (!player.isResting())
                 QThread::msleep(50);
         },
-        [&] { player.PlayOnce(bomb); }, 5);
+        [&] { player.PlayOnce(shot); }, 5);
 
-    QFile file(folder + QStringLiteral("/") + bomb);
+    QFile file(folder + QStringLiteral("/") + shot);
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "sound_bench: %s: %s\n", qPrintable(file.fileName()), qPrintable(file.errorString()));
         return 1;

@@ -192,56 +192,103 @@ Samples finishOneShot(Samples samples)
     return samples;
 }
 
-// A deep explosion: a short bright crack on top of a low thump whose pitch
-// drops, a low-passed noise boom and a rumble that darkens as it dies away.
+// The explosion as its picture shows it, frame by frame 200 ms apart: a
+// fuse that fizzes and crackles louder while its spark grows (frames 1 to
+// 3), the bang as the bomb bursts (frame 4), swelling to its loudest with
+// the full blast (frame 5), then a roar that darkens and dies away, with the
+// crackle of the fire, through the ring, the hole and the scorch (frames 6
+// to 8). A bang at the press would come before anything on the screen burst.
 Samples bomb()
 {
-    Samples out(samplesFor(1.4));
+    constexpr double Burst = 0.6;
+    constexpr double Blast = 0.8;
+    constexpr double Hole = 1.4;
+    constexpr double End = 1.6;
+    Samples out(samplesFor(End));
     Noise noise(0x5eed0001);
-    Biquad crackTone(Biquad::Shape::LowPass, 1500.0, 0.7);
-    // Two low-passes in series keep the boom free of hiss.
+    Biquad hissLowCut(Biquad::Shape::HighPass, 2500.0, 0.7);
+    Biquad hissHighCut(Biquad::Shape::LowPass, 9000.0, 0.7);
+    Biquad crackleTone(Biquad::Shape::HighPass, 1500.0, 0.7);
+    Biquad crackTone(Biquad::Shape::LowPass, 3000.0, 0.7);
+    // Two filters in series: a boom free of hiss, a roar that darkens
+    // steeply.
     Biquad boomTone(Biquad::Shape::LowPass, 160.0, 0.8);
     Biquad boomTone2(Biquad::Shape::LowPass, 160.0, 0.8);
-    Biquad rumbleTone(Biquad::Shape::LowPass, 400.0, 1.0);
+    Biquad roarTone(Biquad::Shape::LowPass, 3000.0, 0.7);
+    Biquad roarTone2(Biquad::Shape::LowPass, 3000.0, 0.7);
+    Biquad rumbleTone(Biquad::Shape::LowPass, 500.0, 1.0);
+    // The thump's sine would otherwise leave the speaker pushed out, which
+    // is heard as a click where the sound is cut short.
+    Biquad subsonicCut(Biquad::Shape::HighPass, 30.0, 0.7);
     Oscillator thump;
+    double pop = 0.0;
+    const double popFade = decay(1.0 / SampleRate, 0.0004);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const double t = timeOf(i);
-        const double crack = crackTone.process(noise.white()) * decay(t, 0.02);
-        const double boom = boomTone2.process(boomTone.process(noise.white())) * rise(t, 0.004) * decay(t, 0.32);
-        rumbleTone.tune(70.0 + 330.0 * decay(t, 0.25), 1.0);
-        const double rumble = rumbleTone.process(noise.white()) * rise(t, 0.03) * decay(t, 0.5);
-        const double body = thump.next(45.0 + 55.0 * decay(t, 0.1)) * rise(t, 0.003) * decay(t, 0.35);
-        out[i] = 0.6 * crack + 2.5 * boom + 0.9 * rumble + 0.8 * body;
+
+        // Crackles a second: of the fuse, ever more as the spark grows; of
+        // the fire, thickest between the ring and the hole.
+        const double crackles = t < Burst ? 30.0 + 90.0 * t / Burst : 60.0 * bell(t - Blast, Hole - Blast);
+        if (noise.uniform() < crackles / SampleRate)
+            pop = noise.uniform(0.4, 1.0);
+        pop *= popFade;
+        const double crackle = crackleTone.process(pop * noise.white());
+
+        // The fuse: a hiss and its crackles, growing with the spark, gone
+        // under the bang.
+        const double spark = t < Burst ? rise(t, 0.002) * (0.6 + 0.4 * t / Burst) : bell(t - Burst + 0.02, 0.04);
+        const double hiss = hissHighCut.process(hissLowCut.process(noise.white()));
+        double sample = (0.12 * hiss + 0.3 * crackle) * spark;
+
+        // The blast: a crack as the bomb bursts, a boom, a roar and a rumble
+        // that swell to the full blast and then die away.
+        if (t >= Burst) {
+            const double since = t - Burst;
+            const double after = t - Blast;
+            const double swell = t < Blast ? 0.35 + 0.65 * bell(since, 2.0 * (Blast - Burst)) : decay(after, 0.3);
+            const double crack = crackTone.process(noise.white()) * rise(since, 0.001) * decay(since, 0.025);
+            const double boom = boomTone2.process(boomTone.process(noise.white())) * rise(since, 0.004) * swell;
+            const double roarHz = 250.0 + 2750.0 * (t < Blast ? 1.0 : decay(after, 0.3));
+            roarTone.tune(roarHz, 0.7);
+            roarTone2.tune(roarHz, 0.7);
+            const double roar = roarTone2.process(roarTone.process(noise.white())) * rise(since, 0.002) * swell;
+            rumbleTone.tune(80.0 + 420.0 * decay(since, 0.35), 1.0);
+            const double rumbleLevel = rise(since, 0.01) * (t < Blast ? swell : decay(after, 0.35));
+            const double rumble = rumbleTone.process(noise.white()) * rumbleLevel;
+            const double body = thump.next(38.0 + 52.0 * decay(since, 0.15)) * rise(since, 0.003) * swell;
+            sample += 0.35 * crack + 2.5 * boom + 0.6 * roar + 0.9 * rumble + 0.7 * body + 0.6 * crackle;
+        }
+        out[i] = subsonicCut.process(sample);
     }
-    fadeOut(out, 0.3);
+    fadeOut(out, 0.25);
     return finishOneShot(out);
 }
 
-// A blade swish: noise through a band-pass whose centre rises and falls as
-// the blade passes, then a faint ring of the steel.
+// A blade slashing through: its bite is heard at once, as the gash appears
+// in one go on the release, then the swish falls in pitch as the blade goes
+// on through, under a faint ring of the steel.
 Samples knife()
 {
     constexpr double Swish = 0.26;
-    constexpr double RingStart = 0.19;
     Samples out(samplesFor(0.3));
     Noise noise(0x5eed0002);
+    Biquad biteTone(Biquad::Shape::HighPass, 3000.0, 0.7);
     // Two band-passes in series give a narrower band, so the sweep is heard.
-    Biquad swishTone(Biquad::Shape::BandPass, 1800.0, 2.5);
-    Biquad swishTone2(Biquad::Shape::BandPass, 1800.0, 2.5);
+    Biquad swishTone(Biquad::Shape::BandPass, 6000.0, 2.5);
+    Biquad swishTone2(Biquad::Shape::BandPass, 6000.0, 2.5);
     Oscillator ringLow;
     Oscillator ringHigh;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const double t = timeOf(i);
-        const double sweep = t < Swish ? std::sin(std::numbers::pi * t / Swish) : 0.0;
-        const double centre = 1800.0 + 4200.0 * sweep;
+        const double through = std::min(1.0, t / Swish);
+        const double centre = 1800.0 + 4200.0 * (1.0 - through) * (1.0 - through);
         swishTone.tune(centre, 2.5);
         swishTone2.tune(centre, 2.5);
-        double sample = swishTone2.process(swishTone.process(noise.white())) * bell(t, Swish);
-        if (t >= RingStart) {
-            const double ringEnvelope = rise(t - RingStart, 0.002) * decay(t - RingStart, 0.035);
-            sample += (0.05 * ringLow.next(3730.0) + 0.03 * ringHigh.next(5610.0)) * ringEnvelope;
-        }
-        out[i] = sample;
+        const double swish = swishTone2.process(swishTone.process(noise.white())) * rise(t, 0.002) * decay(t, 0.07);
+        const double bite = biteTone.process(noise.white()) * rise(t, 0.001) * decay(t, 0.01);
+        const double steel = 0.05 * ringLow.next(3730.0) + 0.03 * ringHigh.next(5610.0);
+        const double ring = steel * rise(t, 0.002) * decay(t, 0.06);
+        out[i] = swish + 0.35 * bite + ring;
     }
     fadeOut(out, 0.03);
     return finishOneShot(out);
