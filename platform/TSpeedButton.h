@@ -10,6 +10,10 @@
 // the group at a time; with AllowAllUp a click on the down one releases it.
 // `clicked` runs the button's handler after the group has been updated, in
 // both cases; a button released because another went down runs nothing.
+//
+// It looks the same on every system and at every scale: raised with a bevel
+// when up; sunken, with its glyph a pixel down and to the right, while the
+// mouse holds it down; and sunken on a fine checkerboard while it stays down.
 class TSpeedButton : public QToolButton {
     Q_OBJECT
 
@@ -30,6 +34,7 @@ protected:
     void nextCheckState() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int m_groupIndex = 0;
