@@ -16,8 +16,8 @@
 #   - uninstalls, as Windows' list of apps would, and finds nothing left.
 #
 # Each step prints PASS or FAIL. With --shots FOLDER, pictures of the palette
-# (enlarged twice), the copy, the scorch, the crayon's stroke and the
-# installer's pages are kept there.
+# (enlarged twice; with the bomb down, at 100 % and 200 %), the copy, the
+# scorch, the crayon's stroke and the installer's pages are kept there.
 #
 #   tools/check-windows.sh [--shots FOLDER]
 #
@@ -159,8 +159,10 @@ decorations=$(echo "$motif" | cut -d, -f3)
 (((decorations & 0x70) == 0)) || failed "the palette's title bar asks for a menu or boxes: $motif"
 read -r left right top bottom < <(xprop -id "$palette" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
 palette_frame="$((palette_x - left)),$((palette_y - top)) $((palette_x + palette_width + right - 1)),$((palette_y + palette_height + bottom - 1))"
+# The palette with its frame, cut out of a shot.
+palette_crop() { echo "$((palette_width + left + right))x$((palette_height + top + bottom))+$((palette_x - left))+$((palette_y - top))"; }
 shot palette
-keep palette palette -crop "$((palette_width + left + right))x$((palette_height + top + bottom))+$((palette_x - left))+$((palette_y - top))" +repage -scale 200%
+keep palette palette -crop "$(palette_crop)" +repage -scale 200%
 passed "the palette: 172 x 63, captioned ぐしゃりん！Ver1.21, on top, a title bar without menu or boxes"
 
 press_button() { xdotool mousemove "$((palette_x + $1 + 11))" "$((palette_y + $2 + 11))" click "${3:-1}"; }
@@ -201,6 +203,7 @@ use_tool() {
 }
 use_tool bomb 40 8 bomb.wav "800,600 1000,800" mousemove 900 700 click 1
 keep bomb scorch -crop 200x200+800+600 +repage -scale 200%
+keep bomb palette-bomb-down -crop "$(palette_crop)" +repage -scale 400%
 passed "the bomb: its scorch where it fell ($inside pixels) and nowhere else; heard at the sink (RMS $level)"
 use_tool crayon 8 8 silence "150,650 400,810" mousemove 200 700 mousedown 1 mousemove 260 730 mousemove 350 760 mouseup 1
 keep crayon crayon -crop 250x160+150+650 +repage -scale 200%
@@ -247,7 +250,7 @@ read -r palette_x palette_y palette_width palette_height < <(geometry "$palette"
 read -r left right top bottom < <(xprop -id "$palette" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
 palette_frame="$((palette_x - left)),$((palette_y - top)) $((palette_x + palette_width + right - 1)),$((palette_y + palette_height + bottom - 1))"
 shot palette-scaled
-keep palette-scaled palette-at-200 -crop "$((palette_width + left + right))x$((palette_height + top + bottom))+$((palette_x - left))+$((palette_y - top))" +repage
+keep palette-scaled palette-at-200 -crop "$(palette_crop)" +repage
 # Three copies where the system put the palette, then three where the user
 # moved it: each comes back in the same place, in device pixels.
 copy_scaled() {
@@ -276,6 +279,12 @@ read -r palette_x palette_y palette_width palette_height < <(geometry "$palette"
 for _ in 1 2 3; do copy_scaled; done
 shot moved-scaled
 keep moved-scaled copies-at-200 -scale 50%
+if [ -n "${GUSHARIN_SHOTS:-}" ]; then
+    xdotool mousemove "$((palette_x + 2 * (40 + 11)))" "$((palette_y + 2 * (8 + 11)))" click 1
+    sleep 0.5
+    shot palette-scaled-down
+    keep palette-scaled-down palette-at-200-bomb-down -crop "$(palette_crop)" +repage -scale 200%
+fi
 xdotool mousemove "$((palette_x + 2 * (144 + 11)))" "$((palette_y + 2 * (32 + 11)))" click 1
 wait_until sh -c "! kill -0 $program_pid 2>/dev/null" || failed "at 200 % the end button did not end the program"
 wait "$program_pid" || failed "at 200 % the program ended with a failure"
