@@ -179,6 +179,8 @@ private slots:
 
     void init()
     {
+        // The server lets a program's windows go a moment after the program.
+        QTRY_VERIFY_WITH_TIMEOUT(windowsTitled(Caption).isEmpty(), 20000);
         m_runtime.emplace();
         QVERIFY(QFile::setPermissions(m_runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         m_other = std::make_unique<QProcess>();
