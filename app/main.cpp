@@ -3,7 +3,9 @@
 #include "platform/Messages.h"
 #include "platform/Screen.h"
 #include "platform/Session.h"
+#include "platform/SingleInstance.h"
 #include "platform/UiFont.h"
+#include "platform/WindowManager.h"
 #include "sound/Sound.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 namespace {
 
 const char* const ApplicationTitle = "ぐしゃりん";
+const QString ApplicationId = QStringLiteral("io.github.gusharin.gusharin");
 
 QtMessageHandler qtMessageHandler = nullptr;
 
@@ -76,6 +79,7 @@ int main(int argc, char* argv[])
     if (const QString note = chooseWindowSystem(); !note.isEmpty())
         Messages::say(note + '.');
     useUtf8Characters();
+    const WindowManager::UserStart userStart = WindowManager::thisStart();
     std::jthread fontConfiguration = readFontConfiguration();
     int qtArgumentCount = 1;
     qtMessageHandler = qInstallMessageHandler(holdStartupMessages);
@@ -87,6 +91,15 @@ int main(int argc, char* argv[])
         Messages::sayBeforeEnding(reason);
         return EXIT_FAILURE;
     }
+    // A desktop program runs once on a display: a later start brings the
+    // palette forward and ends, before it has made anything of its own.
+    SingleInstance instance(ApplicationId, userStart);
+    if (instance.start() == SingleInstance::Start::HandedOn)
+        return EXIT_SUCCESS;
+    if (instance.start() == SingleInstance::Start::Unanswered) {
+        Messages::sayBeforeEnding(QStringLiteral("the program already runs on this display, but does not answer."));
+        return EXIT_FAILURE;
+    }
     if (!japaneseFontInstalled()) {
         Messages::say(QStringLiteral("no Japanese font is installed, so the texts show as empty boxes; ")
             + japaneseFontAdvice());
@@ -95,7 +108,7 @@ int main(int argc, char* argv[])
     translateQtsOwnTexts(qtTexts);
 
     QApplication::setApplicationName(QStringLiteral("gusharin"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.gusharin.gusharin"));
+    QGuiApplication::setDesktopFileName(ApplicationId);
     // Both windows are hidden while the desktop is copied; only the palette's
     // closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -103,6 +116,7 @@ int main(int argc, char* argv[])
     // The palette's icon stands for the program in its other windows too.
     QApplication::setWindowIcon(palette.windowIcon());
     QObject::connect(&palette, &TMenuForm::closed, &application, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&instance, &SingleInstance::forwardAsked, &palette, &TMenuForm::comeForward);
     // The program's title is the name a taskbar shows for it; the palette's
     // caption stays exactly its own.
     palette.setWindowIconText(QString::fromUtf8(ApplicationTitle));

@@ -40,6 +40,8 @@ public:
     // the screen under the surface into the picture and shows both again.
     // Events run meanwhile; a copy asked for then is ignored.
     void CopyDesktop();
+    // Whether a copy is under way, with both windows hidden.
+    bool copying() const { return m_copying; }
 
     // The desktop picture that the tools draw on.
     Canvas& picture() { return ImageDeskTop->canvas(); }

@@ -134,6 +134,10 @@ void TMenuForm::BTNLoadClick()
         return;
     setWindowTitle(PlayCaption);
     PanelTools->show();
+    // A copy asked for during another returns at once, while the other
+    // still runs.
+    if (m_forwardAfterCopy && !FrmDeskTop->copying())
+        WindowManager::bringForward(this, *std::exchange(m_forwardAfterCopy, std::nullopt));
 }
 
 void TMenuForm::BTNEndClick()
@@ -254,6 +258,15 @@ void TMenuForm::setVisible(bool visible)
     if (visible && window && !isVisible() && m_placeWhenHidden)
         window->setPosition(*std::exchange(m_placeWhenHidden, std::nullopt));
     QWidget::setVisible(visible);
+}
+
+void TMenuForm::comeForward(const WindowManager::UserStart& start)
+{
+    if (FrmDeskTop && FrmDeskTop->copying()) {
+        m_forwardAfterCopy = start;
+        return;
+    }
+    WindowManager::bringForward(this, start);
 }
 
 void TMenuForm::releaseSurface()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/TColor.h"
+#include "platform/WindowManager.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -59,6 +60,11 @@ public:
 
     void setVisible(bool visible) override;
 
+    // A later start of the program asked for the palette: it comes forward,
+    // or, hidden for a copy that would read it with the desktop, once the
+    // copy is over.
+    void comeForward(const WindowManager::UserStart& start);
+
     // Whether the palette shows its own hint asking for the first copy.
     bool showsOwnHint() const { return !toolTip().isEmpty(); }
 
@@ -86,6 +92,8 @@ private:
     QColor m_confirmedColor;
     // Where the palette was when it was last hidden.
     std::optional<QPoint> m_placeWhenHidden;
+    // A later start's request that came during a copy.
+    std::optional<WindowManager::UserStart> m_forwardAfterCopy;
     QColorDialog* PenColorDialog = nullptr;
 
     // The surface this palette made; it lives no longer than the palette.

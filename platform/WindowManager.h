@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMargins>
 #include <QPoint>
 
@@ -36,5 +37,28 @@ QPoint clientPosition(const QWidget* window);
 // says itself, in Qt's logical pixels; Qt's own reckoning of it can be off by
 // several pixels on X11.
 QMargins frameExtents(const QWidget* window);
+
+// What the desktop gave a start of the program to show that the user asked
+// for it: the X11 startup id, which carries the time of the user's act, and
+// the Wayland activation token. Either may be empty.
+struct UserStart {
+    QByteArray startupId;
+    QByteArray activationToken;
+};
+
+// This start's, read before the application object exists: Qt takes the
+// startup id out of the environment as it opens the display.
+UserStart thisStart();
+
+// Shows the window, minimised or not, raises it and makes it the active
+// window, as the user asked for in the start that gave `start`. A window
+// manager that keeps other programs from taking the focus away lets the
+// window have it when the user's act came after the last thing done in the
+// active window; a start that tells no time is taken as an act of now.
+void bringForward(QWidget* window, const UserStart& start);
+
+// Makes the shown window the active one, the system's part of bringing it
+// forward.
+void activate(QWidget* window, const UserStart& start);
 
 } // namespace WindowManager

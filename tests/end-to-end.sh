@@ -213,15 +213,17 @@ step "the end command ends the program with status 0 and leaves no window"
 # --- privacy: the screen copy stays in memory. Every file the program wrote
 # or made, and every socket it connected, must be one of these: the sound
 # server's client settings and its local socket, the display's local socket,
-# and the C library's local name service.
+# the C library's local name service, and the lock and the socket in the
+# runtime folder by which a later start finds the program, which hold nothing.
 if [ ${#tracer[@]} -gt 0 ]; then
     calls() { cat "$work"/trace.* | grep -E "^($1)\(" | grep -vE '= -1 [A-Z]'; }
     written=$(calls 'open|openat|creat|mkdir|rename|link|symlink|mknod' |
         grep -E '^(creat|mkdir|rename|link|symlink|mknod)|O_WRONLY|O_RDWR|O_CREAT' |
         sed -E 's/^[a-z]+\((AT_FDCWD, )?"([^"]*)".*/\2/' | sort -u)
     connected=$(calls 'connect|bind|sendto|sendmsg' | grep -oE 'sa_family=AF_[A-Z0-9]+(, sun_path=@?"[^"]*")?' | sort -u)
-    allowed_files="^(/dev/null|$HOME/\.config(/pulse(/.*)?)?|${XDG_RUNTIME_DIR:-/nonexistent}/pulse(/.*)?|/tmp/pulse-[A-Za-z0-9]+)\$"
-    allowed_sockets='^sa_family=AF_UNIX, sun_path=@?"(/tmp/\.X11-unix/X[0-9]+|/tmp/pulse-[A-Za-z0-9]+/native|/var/run/pulse/native|'"${XDG_RUNTIME_DIR:-/nonexistent}"'/pulse/native|/var/run/nscd/socket)"$'
+    runtime=${XDG_RUNTIME_DIR:-/nonexistent}
+    allowed_files="^(/dev/null|$HOME/\.config(/pulse(/.*)?)?|$runtime/pulse(/.*)?|/tmp/pulse-[A-Za-z0-9]+|$runtime/gusharin(/[0-9a-f]{16}\.lock)?)\$"
+    allowed_sockets='^sa_family=AF_UNIX, sun_path=@?"(/tmp/\.X11-unix/X[0-9]+|/tmp/pulse-[A-Za-z0-9]+/native|/var/run/pulse/native|'"$runtime"'/pulse/native|/var/run/nscd/socket|'"$runtime"'/gusharin/[0-9a-f]{16}\.socket)"$'
     echo "$written" | sed '/^$/d; s/^/  written or made: /'
     echo "$connected" | sed '/^$/d; s/^/  connected: /'
     calls 'memfd_create|shmget' | sed -E 's/\(.*//' | sort | uniq -c | sed 's/^ */  shared memory: /'

@@ -320,6 +320,37 @@ left=$(strays) || true
 [ -z "$left" ] || fail "after the width dialog, the program maps windows of its own besides the palette and the surface: $left"
 step "the width dialog's frame is centred on the screen at $centre_x,$centre_y; the program maps no other window"
 
+# --- started again while another program has the focus, clicked into last,
+# as the terminal or the launcher it is started from: the later start ends
+# at once with nothing to say, and the palette that runs is shown and active,
+# under window managers that keep a program from taking the focus with an
+# older act of the user's too. Without a window manager the focus itself is
+# asked and looked at.
+xlogo -name otherprogram >/dev/null 2>&1 &
+other_pid=$!
+pids+=("$other_pid")
+other=$(wait_until find_window --onlyvisible --classname otherprogram) || fail "the other program did not appear"
+if [ "$wm" = none ]; then
+    focus() { xdotool windowfocus --sync "$1"; }
+    focused() { [ "$(xdotool getwindowfocus)" = "$1" ]; }
+else
+    focus() { xdotool mousemove --window "$1" 20 20 click 1 && { focused "$1" || xdotool windowactivate --sync "$1"; }; }
+    focused() { [ "$(xdotool getactivewindow)" = "$1" ]; }
+fi
+other_focused() { focus "$other" && focused "$other"; }
+wait_until other_focused || fail "the other program did not take the focus"
+status=0
+timeout 20 "$build/gusharin" >"$work/again" 2>&1 || status=$?
+[ "$status" = 0 ] || fail "the program started again ended with status $status: $(cat "$work/again")"
+[ ! -s "$work/again" ] || fail "the program started again said: $(cat "$work/again")"
+wait_until focused "$palette" || fail "the palette did not come forward: $(xdotool getactivewindow 2>/dev/null) is active"
+mapped "$palette" || fail "the palette that came forward is not shown"
+palettes=$(search_windows --name '^(ぐしゃりん！Ver1.21|めにゅー \(あそべます\))$' | wc -l)
+[ "$palettes" = 1 ] || fail "started again, there are $palettes palettes"
+kill "$other_pid"
+wait "$other_pid" 2>/dev/null || true
+step "started again, the program ends at once with nothing to say, and the palette comes forward"
+
 # --- the end
 press 144 32
 wait_until sh -c "! kill -0 $program_pid 2>/dev/null" || fail "the end button did not end the program"

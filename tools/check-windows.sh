@@ -165,6 +165,18 @@ shot palette
 keep palette palette -crop "$(palette_crop)" +repage -scale 200%
 passed "the palette: 172 x 63, captioned ぐしゃりん！Ver1.21, on top, a title bar without menu or boxes"
 
+# Started again while it runs, as the Start-menu entry is used again: the
+# later start ends at once with status 0, and the palette stays the only
+# one. Wine 8 moves the X focus only to windows that no window manager
+# frames, so whether the palette becomes the active window, as Windows lets
+# it, is left unseen here.
+status=0
+(cd "$installed" && exec timeout 60 wine ./gusharin.exe) >"$work/again" 2>&1 || status=$?
+[ "$status" = 0 ] || failed "the program started again ended with status $status: $(tr -d '\r' <"$work/again")"
+palettes=$(search_windows --name '^ぐしゃりん！Ver1.21$' | wc -l)
+[ "$palettes" = 1 ] || failed "started again, there are $palettes palettes"
+passed "started again while it runs: the later start ends with status 0, and the palette stays the only one"
+
 press_button() { xdotool mousemove "$((palette_x + $1 + 11))" "$((palette_y + $2 + 11))" click "${3:-1}"; }
 press_button 144 8
 wait_until hidden "$palette" || failed "the palette stayed on the screen during the copy"

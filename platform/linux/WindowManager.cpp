@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -76,7 +77,155 @@ constexpr std::uint32_t FunctionsGiven = 1u << 0, DecorationsGiven = 1u << 1;
 constexpr std::uint32_t MoveFunction = 1u << 2, CloseFunction = 1u << 5;
 constexpr std::uint32_t BorderDecoration = 1u << 1, TitleDecoration = 1u << 3;
 
+xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    const xcb_window_t root = geometry ? geometry->root : xcb_window_t { XCB_WINDOW_NONE };
+    std::free(geometry);
+    return root;
+}
+
+bool isViewable(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(connection,
+        xcb_get_window_attributes(connection, window), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
+// Whether the window manager says it takes the request `name`.
+bool windowManagerTakes(xcb_connection_t* connection, xcb_window_t root, const char* name)
+{
+    const xcb_atom_t wanted = atom(connection, name);
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, root,
+        atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    bool taken = false;
+    if (reply && reply->format == 32) {
+        const auto* supported = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        taken = std::find(supported, supported + count, wanted) != supported + count;
+    }
+    std::free(reply);
+    return taken;
+}
+
+// The time of the user's act that a startup id carries after "_TIME".
+std::optional<xcb_timestamp_t> timeOfStart(const QByteArray& startupId)
+{
+    const qsizetype at = startupId.lastIndexOf("_TIME");
+    bool read = false;
+    const uint time = at < 0 ? 0 : startupId.mid(at + 5).toUInt(&read);
+    return read && time != XCB_CURRENT_TIME ? std::optional<xcb_timestamp_t>(time) : std::nullopt;
+}
+
+// The X server's time now, through a connection of its own: Qt's reads
+// every event that would tell it. A property appended with nothing changes
+// nothing, and the server stamps its notice of it with its time.
+xcb_timestamp_t serverTimeNow()
+{
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    xcb_timestamp_t now = XCB_CURRENT_TIME;
+    xcb_screen_iterator_t screens {};
+    if (!xcb_connection_has_error(connection))
+        screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int skipped = 0; skipped < screenNumber && screens.rem; ++skipped)
+        xcb_screen_next(&screens);
+    if (screens.rem) {
+        const xcb_window_t window = xcb_generate_id(connection);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screens.data->root, 0, 0, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(connection);
+        while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+            const bool notice = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+            if (notice)
+                now = reinterpret_cast<const xcb_property_notify_event_t*>(event)->time;
+            std::free(event);
+            if (notice)
+                break;
+        }
+    }
+    xcb_disconnect(connection);
+    return now;
+}
+
+// Tells the desktop that the start with this id is over, as the startup
+// notification messages say it, so that it stops showing it as starting.
+void endStartup(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, const QByteArray& startupId)
+{
+    QByteArray message = "remove: ID=\"";
+    for (const char c : startupId) {
+        if (c == '"' || c == '\\')
+            message += '\\';
+        message += c;
+    }
+    message += "\"";
+    message += '\0';
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 8;
+    event.window = window;
+    const xcb_atom_t first = atom(connection, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = atom(connection, "_NET_STARTUP_INFO");
+    constexpr qsizetype Part = sizeof event.data.data8;
+    for (qsizetype at = 0; at < message.size(); at += Part) {
+        event.type = at == 0 ? first : more;
+        std::memset(event.data.data8, 0, Part);
+        std::memcpy(event.data.data8, message.constData() + at, std::min(Part, message.size() - at));
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char*>(&event));
+    }
+}
+
 } // namespace
+
+WindowManager::UserStart WindowManager::thisStart()
+{
+    return { qgetenv("DESKTOP_STARTUP_ID"), qgetenv("XDG_ACTIVATION_TOKEN") };
+}
+
+void WindowManager::activate(QWidget* window, const UserStart& start)
+{
+    xcb_connection_t* connection = xConnection();
+    if (!connection) {
+        // Qt on Wayland asks to be activated with the token it finds here,
+        // and takes it away.
+        if (!start.activationToken.isEmpty())
+            qputenv("XDG_ACTIVATION_TOKEN", start.activationToken);
+        window->activateWindow();
+        return;
+    }
+    const xcb_window_t id = xWindow(window);
+    const xcb_window_t root = rootOf(connection, id);
+    // Qt would ask with the time of the last event it had, which a window
+    // manager that keeps programs from taking the focus takes for an act
+    // older than the user's last in another window.
+    const std::optional<xcb_timestamp_t> started = timeOfStart(start.startupId);
+    const xcb_timestamp_t time = started ? *started : serverTimeNow();
+    if (windowManagerTakes(connection, root, "_NET_ACTIVE_WINDOW")) {
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = atom(connection, "_NET_ACTIVE_WINDOW");
+        // Asked by an application, at the time of the user's act.
+        event.data.data32[0] = 1;
+        event.data.data32[1] = time;
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&event));
+    } else if (isViewable(connection, id)) {
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, id, time);
+    } else {
+        // Qt gives the focus once the window is on the screen.
+        window->activateWindow();
+    }
+    if (!start.startupId.isEmpty())
+        endStartup(connection, root, id, start.startupId);
+    xcb_flush(connection);
+}
 
 void WindowManager::titleBarOnly(QWidget* window, bool closable)
 {

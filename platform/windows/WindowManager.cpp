@@ -45,3 +45,15 @@ QMargins WindowManager::frameExtents(const QWidget* window)
     const QWindow* handle = window->windowHandle();
     return handle ? handle->frameMargins() : QMargins();
 }
+
+// Windows lets the later start hand the foreground on itself
+// (AllowSetForegroundWindow); a desktop gives it nothing else to pass on.
+WindowManager::UserStart WindowManager::thisStart()
+{
+    return {};
+}
+
+void WindowManager::activate(QWidget* window, const UserStart&)
+{
+    window->activateWindow();
+}
