@@ -91,8 +91,12 @@ start_pipewire_null_sink() {
     PIPEWIRE_DEBUG=pw.node:3 pipewire-pulse >"$logs/pipewire-pulse.log" 2>&1 &
     pids+=($!)
     for _ in $(seq 400); do pactl info 2>/dev/null | grep -q 'on PipeWire' && break; sleep 0.05; done
-    pactl load-module module-null-sink sink_name=null >/dev/null 2>&1 && pactl set-default-sink null &&
-        pw-metadata -n settings 0 clock.force-quantum "$cycle" >/dev/null || return 1
+    pactl load-module module-null-sink sink_name=null >/dev/null 2>&1 || return 1
+    # The default sink is kept in the session manager's metadata, which
+    # wireplumber makes once it has loaded its profile: until then the server
+    # refuses to set it ("Not supported"), as one busy Debian 13 run found.
+    for _ in $(seq 400); do pactl set-default-sink null 2>/dev/null && break; sleep 0.05; done
+    pactl set-default-sink null && pw-metadata -n settings 0 clock.force-quantum "$cycle" >/dev/null || return 1
     export GUSHARIN_TEST_SERVER_LOG=$logs/pipewire-pulse.log
     export GUSHARIN_TEST_SERVER_CYCLE_US=$((cycle * 1000000 / rate))
 }
