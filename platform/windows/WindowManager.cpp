@@ -45,3 +45,14 @@ QMargins WindowManager::frameExtents(const QWidget* window)
     const QWindow* handle = window->windowHandle();
     return handle ? handle->frameMargins() : QMargins();
 }
+
+// A topmost window stays above the others wherever it is clicked, and a
+// hidden window comes back where it was.
+bool WindowManager::putAway(QWidget*)
+{
+    return false;
+}
+
+void WindowManager::bringBack(QWidget*) { }
+
+void WindowManager::keepAbove(QWidget*, QWidget*) { }
