@@ -119,6 +119,15 @@ public:
 
     bool click(QPoint at) { return moveTo(at) && send({ "press", "release" }); }
 
+    // There, and the X server's pointer with it, as a hand comes to rest
+    // before it clicks: from a few pixels away, as a hand does. A pointer
+    // that jumps into another X window and presses at once is reported by
+    // XWayland pressed at the window's left edge.
+    bool moveTo(QPoint at)
+    {
+        return send({ move(at - QPoint(0, 5)), move(at) }) && QTest::qWaitFor([&] { return QCursor::pos() == at; }, 5000);
+    }
+
     // Pressed at the first point, through every point to the last, released.
     bool drag(const std::vector<QPoint>& through)
     {
@@ -133,13 +142,6 @@ public:
 
 private:
     static QString move(QPoint at) { return QStringLiteral("move %1 %2").arg(at.x()).arg(at.y()); }
-
-    // There, and the X server's pointer with it, as a hand comes to rest
-    // before it clicks.
-    bool moveTo(QPoint at)
-    {
-        return send({ move(at) }) && QTest::qWaitFor([&] { return QCursor::pos() == at; }, 5000);
-    }
 
     // Each command, once sway has taken it.
     bool send(const QStringList& commands)
@@ -304,12 +306,14 @@ private slots:
             QVERIFY(pointer.drag({ at, at + QPoint(20, 10), at + QPoint(60, 30), at + QPoint(100, 50) }));
         else
             QVERIFY(pointer.click(at));
-        // The surface kept the pointer's events: the tool drew, and the
-        // screen shows it.
+        // The surface kept the pointer's events: the tool drew there, and
+        // the screen shows what it drew, once the pointer is out of the way.
         if (!tool.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(!Busy && canvas.image() != before, 20000);
             const QRect around = QRect(at, at + QPoint(100, 50)).adjusted(-60, -60, 60, 60);
-            QTRY_VERIFY(differing(grim(), before, around, true) > 0);
+            QVERIFY(differing(canvas.image(), before, around, true) > 0);
+            QVERIFY(pointer.moveTo(picture.bottomRight() - QPoint(10, 10)));
+            QTRY_COMPARE(differing(grim(), canvas.image(), around, true), 0);
         }
         shoot("used");
         QVERIFY2(onTop(), qPrintable(shown()));
