@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -104,10 +105,11 @@ bool moveWithSway(WId window, QPoint to)
 // press focuses and raises before the program hears of it.
 class SeatPointer {
 public:
+    static QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/virtual_pointer"); }
+
     explicit SeatPointer(QSize layout)
     {
-        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/virtual_pointer"),
-            { QString::number(layout.width()), QString::number(layout.height()) });
+        m_process.start(program(), { QString::number(layout.width()), QString::number(layout.height()) });
         m_process.setReadChannel(QProcess::StandardOutput);
     }
 
@@ -266,6 +268,8 @@ private slots:
     {
         QFETCH(QString, tool);
         QFETCH(bool, dragged);
+        if (!QFileInfo::exists(SeatPointer::program()))
+            QSKIP("no virtual pointer was built beside the suite: Wayland's client library (libwayland-dev) is missing");
         TFrmDeskTop::setSettleTime(std::chrono::milliseconds(300));
         TFrmDeskTop::setScreenReader(readScreen);
         TMenuForm palette;
