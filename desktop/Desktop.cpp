@@ -145,7 +145,9 @@ void TFrmDeskTop::CopyDesktop()
     // With several monitors a panel that comes or goes sends no word.
     fitWorkArea();
     hide();
-    MenuForm->hide();
+    const bool paletteAway = WindowManager::putAway(MenuForm);
+    if (!paletteAway)
+        MenuForm->hide();
     // Hiding sends the unmap requests to the server at once, so whatever lies
     // below has the whole wait to repaint.
     const QDeadlineTimer settled(s_settleTime);
@@ -166,10 +168,15 @@ void TFrmDeskTop::CopyDesktop()
     else
         picture.CopyRect(QRect(QPoint(0, 0), picture.size()), screen.image, QRect(QPoint(0, 0), picture.size()));
 
+    // Back before the surface fills the screen: sway would end a full
+    // screen to show a window from its scratchpad.
+    if (paletteAway)
+        WindowManager::bringBack(MenuForm);
     show();
     if (onXWayland())
         activateWindow();
     MenuForm->show();
+    WindowManager::keepAbove(MenuForm, this);
     // Over the surface even where no window manager keeps it on top.
     MenuForm->raise();
 }

@@ -33,6 +33,24 @@ void skipTaskbarAndPager(QWidget* window);
 // bar under some X11 window managers.
 QPoint clientPosition(const QWidget* window);
 
+// Takes a shown window off the screen for a while and brings it back, where
+// showing it again would not bring it back where it was: sway places every
+// window anew each time it is shown, in the middle, whatever place it asks
+// for, and moves it there again whenever it asks for another. There the
+// window waits in sway's scratchpad, where it keeps its place and stays
+// mapped. False where the window manager offers no such thing: the window is
+// then to be hidden and shown again.
+bool putAway(QWidget* window);
+void bringBack(QWidget* window);
+
+// Keeps `above` over `below`, a window that fills its screen, where the
+// window manager has no layer on top and lifts whatever is clicked over all
+// the rest (sway): there `below` fills the screen as its full-screen window
+// and `above` belongs to it, and sway draws the window that belongs to the
+// full-screen one over it whatever is clicked. Asked once both are shown;
+// elsewhere it does nothing.
+void keepAbove(QWidget* above, QWidget* below);
+
 // The frame that the window manager has drawn around a shown window, as it
 // says itself, in Qt's logical pixels; Qt's own reckoning of it can be off by
 // several pixels on X11.

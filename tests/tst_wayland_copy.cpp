@@ -1,11 +1,14 @@
 #include "PlayFixture.h"
+#include "ToolButtonsLookup.h"
 #include "XDesktop.h"
 
 #include "platform/Screen.h"
 #include "platform/Session.h"
+#include "platform/TSpeedButton.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -22,7 +25,8 @@
 // Runs on a headless sway desktop (wayland-session.sh) with the windows on
 // XWayland: the copy, read through the desktop portal, must show the
 // desktop as grim reads it, pixel for pixel outside the palette, and leave no
-// screenshot file anywhere.
+// screenshot file anywhere; and the palette must stay above the picture, and
+// where the user put it, whatever the user does through sway's own seat.
 namespace {
 
 QImage grim()
@@ -59,26 +63,122 @@ QRect rectangle(const QJsonValue& value)
         rect.value(QStringLiteral("width")).toInt(), rect.value(QStringLiteral("height")).toInt());
 }
 
+// sway's node of the X window, or an empty object where it has none.
+QJsonObject swayNode(WId window)
+{
+    std::function<QJsonObject(const QJsonObject&)> find = [&](const QJsonObject& node) -> QJsonObject {
+        if (node.value(QStringLiteral("window")).toInteger() == qint64(window))
+            return node;
+        for (const char* children : { "nodes", "floating_nodes" })
+            for (const QJsonValue child : node.value(QLatin1String(children)).toArray())
+                if (const QJsonObject found = find(child.toObject()); !found.isEmpty())
+                    return found;
+        return {};
+    };
+    const QJsonDocument tree = QJsonDocument::fromJson(XDesktop::run(QStringLiteral("swaymsg"), { "-r", "-t", "get_tree" }).toUtf8());
+    return find(tree.object());
+}
+
 // The X window's place with the frame that sway draws around it, as sway
 // tells it: its borders, and its title bar above them; the client area alone
 // where sway has no node for it.
 QRect framed(WId window)
 {
-    std::function<QRect(const QJsonObject&)> find = [&](const QJsonObject& node) -> QRect {
-        if (node.value(QStringLiteral("window")).toInteger() == qint64(window)) {
-            const QRect bordered = rectangle(node.value(QStringLiteral("rect")));
-            const int title = rectangle(node.value(QStringLiteral("deco_rect"))).height();
-            return bordered.adjusted(0, -title, 0, 0);
+    const QJsonObject node = swayNode(window);
+    if (node.isEmpty())
+        return XDesktop::serverGeometry(window);
+    const QRect bordered = rectangle(node.value(QStringLiteral("rect")));
+    const int title = rectangle(node.value(QStringLiteral("deco_rect"))).height();
+    return bordered.adjusted(0, -title, 0, 0);
+}
+
+// Moves the window as sway's own keys do, with sway's command.
+bool moveWithSway(WId window, QPoint to)
+{
+    const qint64 node = swayNode(window).value(QStringLiteral("id")).toInteger();
+    const QString said = XDesktop::run(QStringLiteral("swaymsg"),
+        { QStringLiteral("[con_id=%1]").arg(node), "move", "position", QString::number(to.x()), QString::number(to.y()) });
+    return said.contains(QLatin1String("\"success\": true"));
+}
+
+// The pointer of sway's seat, as a user's mouse is: sway decides what each
+// press focuses and raises before the program hears of it.
+class SeatPointer {
+public:
+    static QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/virtual_pointer"); }
+
+    explicit SeatPointer(QSize layout)
+    {
+        m_process.start(program(), { QString::number(layout.width()), QString::number(layout.height()) });
+        m_process.setReadChannel(QProcess::StandardOutput);
+    }
+
+    ~SeatPointer()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(5000);
+    }
+
+    bool click(QPoint at) { return moveTo(at) && send({ "press", "release" }); }
+
+    // There, and the X server's pointer with it, as a hand comes to rest
+    // before it clicks: from a few pixels away, as a hand does. A pointer
+    // that jumps into another X window and presses at once is reported by
+    // XWayland pressed at the window's left edge.
+    bool moveTo(QPoint at)
+    {
+        return send({ move(at - QPoint(0, 5)), move(at) }) && QTest::qWaitFor([&] { return QCursor::pos() == at; }, 5000);
+    }
+
+    // Pressed at the first point, through every point to the last, released.
+    bool drag(const std::vector<QPoint>& through)
+    {
+        if (!moveTo(through.front()))
+            return false;
+        QStringList commands { "press" };
+        for (const QPoint& point : through)
+            commands << move(point);
+        commands << "release";
+        return send(commands);
+    }
+
+private:
+    static QString move(QPoint at) { return QStringLiteral("move %1 %2").arg(at.x()).arg(at.y()); }
+
+    // Each command, once sway has taken it.
+    bool send(const QStringList& commands)
+    {
+        for (const QString& command : commands) {
+            m_process.write((command + '\n').toUtf8());
+            while (!m_process.canReadLine())
+                if (!m_process.waitForReadyRead(10000))
+                    return false;
+            if (m_process.readLine() != "done\n")
+                return false;
         }
-        for (const char* children : { "nodes", "floating_nodes" })
-            for (const QJsonValue child : node.value(QLatin1String(children)).toArray())
-                if (const QRect found = find(child.toObject()); !found.isNull())
-                    return found;
-        return {};
-    };
-    const QJsonDocument tree = QJsonDocument::fromJson(XDesktop::run(QStringLiteral("swaymsg"), { "-r", "-t", "get_tree" }).toUtf8());
-    const QRect found = find(tree.object());
-    return found.isNull() ? XDesktop::serverGeometry(window) : found;
+        return true;
+    }
+
+    QProcess m_process;
+};
+
+// How many of the palette's own pixels grim sees where the X server has its
+// client area: all of them while nothing covers it.
+int paletteShown(TMenuForm& palette)
+{
+    const QImage own = palette.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect place = XDesktop::serverGeometry(palette.winId());
+    const QImage screen = grim().copy(place);
+    int shown = 0;
+    for (int y = 0; y < std::min(own.height(), screen.height()); ++y)
+        for (int x = 0; x < std::min(own.width(), screen.width()); ++x)
+            shown += (own.pixel(x, y) & RGB_MASK) == (screen.pixel(x, y) & RGB_MASK);
+    return shown;
+}
+
+QPoint centreOf(TMenuForm& palette, const QWidget* button)
+{
+    return XDesktop::serverGeometry(palette.winId()).topLeft() + button->mapTo(&palette, button->rect().center());
 }
 
 // How many pixels differ, counted inside or outside a rectangle.
@@ -147,6 +247,90 @@ private slots:
         QStringList pictures = filesAnywhere();
         pictures.removeIf([&](const QString& file) { return filesBefore.contains(file) || QImageReader::imageFormat(file).isEmpty(); });
         QCOMPARE(pictures, QStringList());
+    }
+
+    void thePaletteStaysAboveAndInPlace_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<bool>("dragged");
+        QTest::newRow("a click with no tool") << QString() << false;
+        QTest::newRow("crayon") << "crayon" << true;
+        QTest::newRow("bomb") << "bomb" << false;
+        QTest::newRow("gas") << "gas" << false;
+        QTest::newRow("knife") << "knife" << true;
+        QTest::newRow("hammer") << "hammer" << false;
+        QTest::newRow("gun") << "gun" << true;
+    }
+
+    // Clicked or dragged on through sway's seat, which focuses the surface
+    // and may lift it; then moved with sway's own command, and copied again.
+    void thePaletteStaysAboveAndInPlace()
+    {
+        QFETCH(QString, tool);
+        QFETCH(bool, dragged);
+        if (!QFileInfo::exists(SeatPointer::program()))
+            QSKIP("no virtual pointer was built beside the suite: Wayland's client library (libwayland-dev) is missing");
+        TFrmDeskTop::setSettleTime(std::chrono::milliseconds(300));
+        TFrmDeskTop::setScreenReader(readScreen);
+        TMenuForm palette;
+        palette.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&palette));
+        const QString shots = qEnvironmentVariable("GUSHARIN_TEST_SHOTS");
+        const QString row = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        const auto shoot = [&](const char* name) {
+            if (!shots.isEmpty())
+                grim().save(QStringLiteral("%1/%2-%3.png").arg(shots, row, QLatin1String(name)));
+        };
+        const int pixels = palette.width() * palette.height();
+        const auto onTop = [&] { return QTest::qWaitFor([&] { return paletteShown(palette) > pixels * 9 / 10; }, 5000); };
+        const auto shown = [&] { return QStringLiteral("%1 of the palette's %2 pixels show").arg(paletteShown(palette)).arg(pixels); };
+        QTRY_VERIFY(!swayNode(palette.winId()).isEmpty());
+        const QRect placed = framed(palette.winId());
+        palette.BTNLoadClick();
+        QVERIFY(QTest::qWaitForWindowExposed(FrmDeskTop));
+        // As the user sees it before clicking: the picture on the screen, and
+        // the palette over it where it was.
+        QTRY_VERIFY(!swayNode(FrmDeskTop->winId()).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(framed(palette.winId()), placed, 5000);
+        QVERIFY2(onTop(), qPrintable(shown()));
+
+        SeatPointer pointer(QGuiApplication::primaryScreen()->geometry().size());
+        if (!tool.isEmpty()) {
+            const TSpeedButton* button = buttonOf(palette, tool);
+            QVERIFY(pointer.click(centreOf(palette, button)));
+            QTRY_VERIFY(button->Down());
+        }
+        // Over the picture, away from the palette wherever sway put it.
+        const QRect picture = FrmDeskTop->geometry();
+        const QPoint at(placed.center().x() < picture.center().x() ? picture.right() - 400 : picture.left() + 400,
+            picture.center().y());
+        const Canvas& canvas = FrmDeskTop->picture();
+        const QImage before = canvas.image();
+        if (dragged)
+            QVERIFY(pointer.drag({ at, at + QPoint(20, 10), at + QPoint(60, 30), at + QPoint(100, 50) }));
+        else
+            QVERIFY(pointer.click(at));
+        // The surface kept the pointer's events: the tool drew there, and
+        // the screen shows what it drew, once the pointer is out of the way.
+        if (!tool.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(!Busy && canvas.image() != before, 20000);
+            const QRect around = QRect(at, at + QPoint(100, 50)).adjusted(-60, -60, 60, 60);
+            QVERIFY(differing(canvas.image(), before, around, true) > 0);
+            QVERIFY(pointer.moveTo(picture.bottomRight() - QPoint(10, 10)));
+            QTRY_COMPARE(differing(grim(), canvas.image(), around, true), 0);
+        }
+        shoot("used");
+        QVERIFY2(onTop(), qPrintable(shown()));
+        QCOMPARE(framed(palette.winId()), placed);
+
+        const QPoint elsewhere(placed.center().x() < picture.center().x() ? 1500 : 200, 230);
+        QVERIFY(moveWithSway(palette.winId(), elsewhere));
+        QTRY_COMPARE(framed(palette.winId()).x(), elsewhere.x());
+        const QRect moved = framed(palette.winId());
+        palette.BTNLoadClick();
+        shoot("copied-again");
+        QTRY_COMPARE_WITH_TIMEOUT(framed(palette.winId()), moved, 5000);
+        QVERIFY2(onTop(), qPrintable(shown()));
     }
 
     // The copy beyond its settle wait (hide, ask, read, decode, crop, show)

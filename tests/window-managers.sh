@@ -2,7 +2,8 @@
 # Plays the program on the desktops a user may have: a table of window
 # managers, each on a private headless X server with a dock panel that
 # reserves a strip of the screen. Each row starts the program, copies the
-# desktop three times, clicks the surface, draws with the crayon, opens the
+# desktop three times, moves the palette by its title bar and copies again,
+# clicks the surface, draws with the crayon, opens the
 # width dialog and ends with the end button, and checks from outside: the
 # palette stays where it was and above the surface, the copy is the desktop
 # pixel for pixel, the surface is no task, the title bars offer no box that
@@ -198,6 +199,28 @@ for copy in 1 2 3; do
 done
 step "after three copies the palette is still at $palette_x,$palette_y and above the surface"
 
+# The frame, as the window manager says; none without one.
+frame_extents() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ','; }
+
+# --- moved by the window manager itself, by its title bar, then copied again:
+# the program hears of the move only from the X server
+if [ "$wm" != none ]; then
+    read -r _ _ title _ < <(frame_extents "$palette") || true
+    grab_x=$((palette_x + palette_width / 2)) grab_y=$((palette_y - ${title:-0} / 2))
+    xdotool mousemove "$grab_x" "$grab_y" mousedown 1 mousemove $((grab_x + 10)) $((grab_y + 10)) \
+        sleep 0.1 mousemove $((grab_x + 150)) $((grab_y + 90)) sleep 0.1 mouseup 1
+    moved() { ! palette_at; }
+    wait_until moved || fail "the window manager did not move the palette by its title bar"
+    sleep 0.3
+    read -r palette_x palette_y _ < <(geometry "$palette")
+    press 144 8
+    wait_until hidden "$palette" || fail "the moved palette stayed on the screen for the copy"
+    wait_until mapped "$palette" || fail "the moved palette did not come back"
+    wait_until palette_at || fail "the palette moved by the window manager to $palette_x,$palette_y came back at $(geometry "$palette")"
+    wait_until above "$palette" "$surface" || fail "after the move the surface lies over the palette"
+    step "moved by the window manager to $palette_x,$palette_y, the palette comes back there after a copy"
+fi
+
 # With GUSHARIN_SHOTS naming a folder, a window with its frame is kept there,
 # enlarged four times, to be looked at.
 keep_shot() {
@@ -209,8 +232,6 @@ keep_shot() {
 }
 keep_shot palette "$palette"
 
-# The frame, as the window manager says; none without one.
-frame_extents() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ','; }
 read -r left right top bottom < <(frame_extents "$palette") || true
 palette_frame="$((palette_x - ${left:-0})),$((palette_y - ${top:-0})) $((palette_x + palette_width + ${right:-0} - 1)),$((palette_y + palette_height + ${bottom:-0} - 1))"
 read -r area_x area_y area_width area_height < <(geometry "$surface")

@@ -12,8 +12,9 @@
 # copy button, and the native window changes its picture after each copy. It
 # checks that the windows run on XWayland, that the surface shows the desktop
 # as the portal showed it before the copy (outside the palette), and so
-# covers the native window, that the palette is above the surface, and that
-# no picture file is left behind.
+# covers the native window, that the palette is above the surface, that a
+# palette moved by the desktop itself comes back there after a third copy,
+# and that no picture file is left behind.
 # The portal's screenshots and every log are kept in --shots, to look at.
 # A desktop that cannot read its own screen here is said and skipped (exit
 # status 77 when nothing failed).
@@ -85,7 +86,9 @@ if [ "${1:-}" = --inside ]; then
         gsettings set org.gnome.desktop.notifications show-banners false
         gsettings set org.gnome.desktop.interface enable-animations false
         gsettings set org.gnome.desktop.session idle-delay 0
-        gnome-shell --headless --wayland --virtual-monitor 1920x1080 >"$logs/compositor.log" 2>&1 &
+        # Unsafe mode lets the check move a window through the shell's own
+        # code, as the user's move keys do.
+        gnome-shell --headless --wayland --virtual-monitor 1920x1080 --unsafe-mode >"$logs/compositor.log" 2>&1 &
         pids+=($!)
         wait_for '[ -S "$XDG_RUNTIME_DIR/wayland-0" ] && [ -S /tmp/.X11-unix/X0 ] && ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* >/dev/null 2>&1' \
             "GNOME Shell did not start with XWayland"
@@ -235,6 +238,38 @@ if [ "${1:-}" = --inside ]; then
         [ "$shown" -gt $((pw * ph / 2)) ] || fail "copy $round: the palette is not above the surface: $shown of its $((pw * ph)) pixels show"
         say "copy $round: the palette is above the surface ($shown of its $((pw * ph)) pixels show)"
     done
+
+    # The user moves the palette with the desktop's own move, and copies
+    # again: the palette comes back where the user left it. Input sent to
+    # XWayland never reaches the desktop's own moves, so the desktop is told
+    # as its move keys end: the shell's own code, the KWin script.
+    place() { geometry "$palette" | cut -d' ' -f1-2; }
+    read -r px py _ < <(geometry "$palette")
+    caption="めにゅー (あそべます)"
+    case $desktop in
+        gnome)
+            gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell --method org.gnome.Shell.Eval \
+                "const w = global.display.list_all_windows().find(w => w.get_title() === '$caption');
+                 const f = w.get_frame_rect(); w.move_frame(true, f.x + 200, f.y + 120); true" >"$logs/move.log" 2>&1 ;;
+        kwin)
+            cat >"$logs/move-palette.js" <<SCRIPT
+const windows = workspace.windowList ? workspace.windowList() : workspace.clientList();
+const palette = windows.find(w => w.caption === "$caption");
+const frame = palette.frameGeometry;
+palette.frameGeometry = { x: frame.x + 200, y: frame.y + 120, width: frame.width, height: frame.height };
+SCRIPT
+            gdbus call --session --dest org.kde.KWin --object-path /Scripting --method org.kde.kwin.Scripting.loadScript \
+                "$logs/move-palette.js" move-palette >"$logs/move.log" 2>&1
+            gdbus call --session --dest org.kde.KWin --object-path /Scripting --method org.kde.kwin.Scripting.start >>"$logs/move.log" 2>&1 ;;
+    esac
+    wait_for '[ "$(place)" != "$px $py" ]' "the desktop did not move the palette from $px,$py: $(cat "$logs/move.log")"
+    sleep 0.5
+    moved=$(place)
+    xdotool mousemove --window "$palette" 155 19 click 1
+    wait_for '[ -z "$(surface_shown)" ]' "the surface was not hidden for the copy after the move"
+    wait_for '[ -n "$(surface_shown)" ]' "the copy after the move did not end"
+    wait_for '[ "$(place)" = "$moved" ]' "the palette moved by the desktop to ${moved/ /,} came back at $(place | tr ' ' ,)"
+    say "moved by the desktop from $px,$py to ${moved/ /,}, the palette comes back there after a copy"
 
     left=$(comm -13 "$logs/pictures.before" <(pictures))
     [ -z "$left" ] || fail "pictures were left behind: $left"

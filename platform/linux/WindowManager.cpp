@@ -1,5 +1,7 @@
 #include "platform/WindowManager.h"
 
+#include "SwayCommands.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -281,6 +283,47 @@ QMargins WindowManager::frameExtents(const QWidget* window)
     }
     std::free(reply);
     return toLogical(frame, window);
+}
+
+namespace {
+
+// A sway command for one X window, which sway knows by its X id.
+bool runForWindow(const QWidget* window, const char* command)
+{
+    return xConnection()
+        && SwayCommands::run("[id=" + QByteArray::number(xWindow(window)) + "] " + QByteArray(command));
+}
+
+} // namespace
+
+bool WindowManager::putAway(QWidget* window)
+{
+    return runForWindow(window, "move scratchpad");
+}
+
+void WindowManager::bringBack(QWidget* window)
+{
+    // Should sway no longer answer, the window is shown anew rather than
+    // lost.
+    if (runForWindow(window, "scratchpad show"))
+        return;
+    window->hide();
+    window->show();
+}
+
+void WindowManager::keepAbove(QWidget* above, QWidget* below)
+{
+    // Asked of the window shown longest: sway knows a window only once it
+    // has drawn it.
+    if (!runForWindow(above, "nop"))
+        return;
+    below->setWindowState(below->windowState() | Qt::WindowFullScreen);
+    // Written here, not through Qt, which takes it away from a main window
+    // each time it shows one.
+    const xcb_window_t owner = xWindow(below);
+    xcb_change_property(xConnection(), XCB_PROP_MODE_REPLACE, xWindow(above), XCB_ATOM_WM_TRANSIENT_FOR,
+        XCB_ATOM_WINDOW, 32, 1, &owner);
+    xcb_flush(xConnection());
 }
 
 void WindowManager::skipTaskbarAndPager(QWidget* window)

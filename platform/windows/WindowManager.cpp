@@ -57,3 +57,14 @@ void WindowManager::activate(QWidget* window, const UserStart&)
 {
     window->activateWindow();
 }
+
+// A topmost window stays above the others wherever it is clicked, and a
+// hidden window comes back where it was.
+bool WindowManager::putAway(QWidget*)
+{
+    return false;
+}
+
+void WindowManager::bringBack(QWidget*) { }
+
+void WindowManager::keepAbove(QWidget*, QWidget*) { }
