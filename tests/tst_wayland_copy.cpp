@@ -176,11 +176,6 @@ int paletteShown(TMenuForm& palette)
     return shown;
 }
 
-QPoint centreOf(TMenuForm& palette, const QWidget* button)
-{
-    return XDesktop::serverGeometry(palette.winId()).topLeft() + button->mapTo(&palette, button->rect().center());
-}
-
 // How many pixels differ, counted inside or outside a rectangle.
 int differing(const QImage& a, const QImage& b, const QRect& rectangle, bool inside)
 {
@@ -295,10 +290,13 @@ private slots:
         QVERIFY2(onTop(), qPrintable(shown()));
 
         SeatPointer pointer(QGuiApplication::primaryScreen()->geometry().size());
+        // The tool is chosen as the palette's own click: what this row is
+        // about is what sway does with the picture's clicks. Through the
+        // seat, a button's click was now and then lost on a busy machine.
         if (!tool.isEmpty()) {
-            const TSpeedButton* button = buttonOf(palette, tool);
-            QVERIFY(pointer.click(centreOf(palette, button)));
-            QTRY_VERIFY(button->Down());
+            TSpeedButton* button = buttonOf(palette, tool);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(button->Down());
         }
         // Over the picture, away from the palette wherever sway put it.
         const QRect picture = FrmDeskTop->geometry();
