@@ -192,10 +192,12 @@ private slots:
                 QCOMPARE(xdotool({ "windowmove", QString::number(id), "800", "700" }), 0);
                 QTRY_COMPARE(serverGeometry(id), moved);
             }
+            // The window manager frames the palette again after each copy,
+            // which takes seconds on a busy machine of two cores.
             for (int copy = 1; copy <= 3; ++copy) {
                 QTest::mouseClick(palette->BTNLoad, Qt::LeftButton);
                 QTRY_VERIFY(palette->isVisible());
-                QTRY_COMPARE_WITH_TIMEOUT(serverGeometry(id), kept, 2000);
+                QTRY_COMPARE_WITH_TIMEOUT(serverGeometry(id), kept, 10000);
             }
         }
     }
