@@ -88,6 +88,10 @@ start_pipewire_null_sink() {
     done
     wireplumber >"$logs/wireplumber.log" 2>&1 &
     pids+=($!)
+    # A client asking before the server has made its folder makes it
+    # itself, and a server that finds it made between its look and its own
+    # mkdir gives up ("File exists"): the folder is there before either.
+    mkdir -m 700 "$XDG_RUNTIME_DIR/pulse"
     PIPEWIRE_DEBUG=pw.node:3 pipewire-pulse >"$logs/pipewire-pulse.log" 2>&1 &
     pids+=($!)
     for _ in $(seq 400); do pactl info 2>/dev/null | grep -q 'on PipeWire' && break; sleep 0.05; done
