@@ -136,7 +136,7 @@ else
     if [ -z "$first" ] || cut -f2 <<<"$first" | grep -qx 0; then
         suites_failed ""
     fi
-    starved=$(awk -F'\t' '{ printf "%s%s in %s, while Wine said %d times that its sound stream ran dry", NR > 1 ? "; " : "", $1, $3, $2 }' <<<"$first")
+    starved=$(awk -F'\t' '{ printf "%s%s in %s, while Wine said %s that its sound stream ran dry", (NR > 1 ? "; " : ""), $1, $3, ($2 == 1 ? "once" : $2 " times") }' <<<"$first")
     suites -R "^($(cut -f1 <<<"$first" | paste -sd'|'))\$" || suites_failed ", run again where the sound starved the first time ($starved)"
     passed "the cross-built suites under Wine: all $out_of, on a second run where the sound starved the first time: $starved"
 fi
