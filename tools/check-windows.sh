@@ -58,7 +58,13 @@ if [ "${GUSHARIN_WINDOWS_CHECK:-}" != inside ]; then
     cd "$source"
     log=$(mktemp)
     trap 'rm -f "$log"' EXIT
-    built() { "$@" >"$log" 2>&1 || { tail -n 40 "$log" >&2; false; }; }
+    # A failed build shows ninja's failed step with the compiler's words,
+    # however much else was still being built as it stopped.
+    built() {
+        "$@" >"$log" 2>&1 && return
+        if grep -q '^FAILED: ' "$log"; then sed -n '/^FAILED: /,$p' "$log" | head -n 80; else tail -n 40 "$log"; fi >&2
+        false
+    }
     GUSHARIN_WINDOWS_QT=$(tools/windows-qt.sh "$qt_from" "$source/../shared/windows-qt") ||
         failed "Qt for Windows could not be unpacked or built"
     export GUSHARIN_WINDOWS_QT
