@@ -3,7 +3,9 @@
 //
 //   copy_bench time     the copy beyond its fixed settling wait (hide, read,
 //                       convert, show and paint), against a minimal read of
-//                       the screen: `xwd -root` on X11, GDI's on Windows
+//                       the screen: `xwd -root` on X11, GDI's on Windows;
+//                       and of it, the program's read of the screen alone
+//                       and laying what it read into a picture
 //   copy_bench memory   resident size after one copy, after three more, and
 //                       after 100 more again
 //   copy_bench minimal  resident size of a bare window showing a picture of
@@ -13,6 +15,8 @@
 #include "ScreenCopyFloor.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
+#include "platform/Canvas.h"
+#include "platform/Screen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -87,6 +91,11 @@ int measureTime()
     std::vector<double> copy;
     std::vector<double> floor;
     std::vector<double> plainCopy;
+    std::vector<double> read;
+    std::vector<double> laid;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect whole(QPoint(0, 0), area.size());
+    Canvas picture(area.size(), FrmDeskTop->devicePixelRatioF());
     for (int round = 0; round < Rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
@@ -95,14 +104,22 @@ int measureTime()
         copy.push_back(timer.nsecsElapsed() / 1e6);
         QTest::qWait(50);
         floor.push_back(ScreenCopyFloor::milliseconds());
+        // On the same screen as the floor.
+        timer.restart();
+        const ScreenRead screen = readScreen(area);
+        read.push_back(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        picture.CopyRect(whole, screen.image, whole);
+        laid.push_back(timer.nsecsElapsed() / 1e6);
         plainCopy.push_back(plainCopyMilliseconds(plain));
         QTest::qWait(50);
     }
     const QSize size = FrmDeskTop->ImageDeskTop->canvas().size();
     std::printf("copy %dx%d: %.1f ms, %s: %.1f ms, ratio %.2f; a bare window hidden, the screen read with Qt's grab "
-                "and the window shown with it: %.1f ms, ratio %.2f\n",
+                "and the window shown with it: %.1f ms, ratio %.2f; of the copy, the screen read alone: %.1f ms, "
+                "laid into a picture: %.1f ms\n",
         size.width(), size.height(), median(copy), ScreenCopyFloor::Name, median(floor), median(copy) / median(floor),
-        median(plainCopy), median(copy) / median(plainCopy));
+        median(plainCopy), median(copy) / median(plainCopy), median(read), median(laid));
     return 0;
 }
 

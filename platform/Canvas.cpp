@@ -125,8 +125,16 @@ QRect Canvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sou
     const QRect written = to & m_image.rect();
     if (written.isEmpty() || from.isEmpty())
         return touched(dest.normalized());
-    const QImage pixels = source.convertToFormat(QImage::Format_RGB32);
     endPainting();
+    // A whole picture laid over the whole of this one, pixel for pixel, is
+    // taken as it is: its pixels are shared until either is drawn on. A
+    // desktop copy hands the screen's memory over so, without copying it.
+    if (CopyMode == cmSrcCopy && to == m_image.rect() && from == source.rect() && source.size() == m_image.size()
+        && source.format() == QImage::Format_RGB32 && source.devicePixelRatio() == devicePixelRatio()) {
+        m_image = source;
+        return touched(dest.normalized());
+    }
+    const QImage pixels = source.convertToFormat(QImage::Format_RGB32);
     const bool sameWidth = from.width() == to.width();
     for (int y = written.top(); y <= written.bottom(); ++y) {
         const int sourceY = from.top() + nearestSource(y - to.top(), to.height(), from.height());

@@ -15,10 +15,6 @@ struct ScreenRead {
 // Wayland the desktop writes a file, which is deleted as soon as it is read.
 ScreenRead readScreen(const QRect& area);
 
-// Reads `area` through Qt's own grab of the screen: the X server's pixels,
-// or what Windows' GDI copies from the screen.
-ScreenRead grabScreen(const QRect& area);
-
 // Why no window can be shown here, with what to do about it, or an empty
 // string when a display is at hand. Asked before the application object
 // exists, because without a display Qt aborts.

@@ -99,6 +99,46 @@ private slots:
         }
     }
 
+    // A whole picture laid over the whole of the canvas, as a desktop copy
+    // lays the screen: the canvas keeps its format and its ratio, and the
+    // two stay apart when either is drawn on afterwards.
+    void wholeSourceCopyStaysApartFromItsSource_data()
+    {
+        QTest::addColumn<QImage>("source");
+        QTest::addColumn<QRect>("sourceRect");
+        QImage same = numberedSource(QSize(8, 6));
+        same.setDevicePixelRatio(2);
+        QTest::newRow("as many pixels at the same ratio") << same << QRect(0, 0, 4, 3);
+        QTest::newRow("as many pixels at another ratio") << numberedSource(QSize(8, 6)) << QRect(0, 0, 8, 6);
+        QImage translucent = numberedSource(QSize(8, 6)).convertToFormat(QImage::Format_ARGB32);
+        translucent.setDevicePixelRatio(2);
+        translucent.setPixel(3, 2, qRgba(40, 80, 120, 10));
+        QTest::newRow("with an alpha channel") << translucent << QRect(0, 0, 4, 3);
+    }
+
+    void wholeSourceCopyStaysApartFromItsSource()
+    {
+        QFETCH(QImage, source);
+        QFETCH(QRect, sourceRect);
+        const QImage original = source.copy();
+        Canvas canvas(QSize(4, 3), 2);
+
+        QCOMPARE(canvas.CopyRect(QRect(0, 0, 4, 3), source, sourceRect), QRect(0, 0, 4, 3));
+
+        QCOMPARE(canvas.image().format(), QImage::Format_RGB32);
+        QCOMPARE(canvas.devicePixelRatio(), 2.0);
+        QCOMPARE(canvas.image().size(), QSize(8, 6));
+        const QImage expected = original.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                QCOMPARE(canvas.image().pixel(x, y), expected.pixel(x, y));
+        canvas.FillRect(QRect(0, 0, 2, 2));
+        QCOMPARE(source, original);
+        QCOMPARE(canvas.image().pixel(3, 3), qRgb(255, 255, 255));
+        source.fill(Qt::black);
+        QCOMPARE(canvas.image().pixel(5, 5), expected.pixel(5, 5));
+    }
+
     void sourceCopyReplacesWhateverWasThere()
     {
         Canvas target(QSize(3, 3));

@@ -217,27 +217,30 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(FrmDeskTop));
         QCoreApplication::processEvents();
 
-        // The surface is drawn once the compositor has shown it.
+        // The surface is drawn once the compositor has shown it, and the
+        // palette over it: until then the desktop may show as it was.
         QImage shown;
         // sway places the palette where it likes, whatever Qt believes, and
         // may frame it.
         QRect palettePlace;
-        const bool same = QTest::qWaitFor([&] {
+        const bool shownInTime = QTest::qWaitFor([&] {
             palettePlace = framed(palette.winId());
-            return differingOutside(shown = grim(), desktop, palettePlace) == 0;
+            return differingOutside(shown = grim(), desktop, palettePlace) == 0
+                && differing(shown, desktop, palettePlace, true) > palettePlace.width() * palettePlace.height() / 2;
         }, 5000);
         if (const QString folder = qEnvironmentVariable("GUSHARIN_TEST_SHOTS"); !folder.isEmpty()) {
             desktop.save(folder + "/desktop.png");
             shown.save(folder + "/shown.png");
         }
-        QVERIFY2(same, qPrintable(QStringLiteral("%1 pixels differ outside the palette at %2, %3")
+        QVERIFY2(differingOutside(shown, desktop, palettePlace) == 0,
+            qPrintable(QStringLiteral("%1 pixels differ outside the palette at %2, %3")
                                       .arg(differingOutside(shown, desktop, palettePlace))
                                       .arg(palettePlace.x())
                                       .arg(palettePlace.y())));
         // The surface takes the focus on XWayland; the palette stays above it.
-        const int paletteShown = differing(shown, desktop, palettePlace, true);
-        QVERIFY2(paletteShown > palettePlace.width() * palettePlace.height() / 2,
-            qPrintable(QStringLiteral("only %1 pixels of the palette show").arg(paletteShown)));
+        QVERIFY2(shownInTime,
+            qPrintable(QStringLiteral("only %1 pixels of the palette show")
+                           .arg(differing(shown, desktop, palettePlace, true))));
         // The portal's services keep files of their own; no picture may stay.
         QStringList pictures = filesAnywhere();
         pictures.removeIf([&](const QString& file) { return filesBefore.contains(file) || QImageReader::imageFormat(file).isEmpty(); });

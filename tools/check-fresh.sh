@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Runs the project's CI on a clean Debian, as CI runs it on a new machine: a
-# fresh debootstrap system, the committed main cloned into it with the shared
-# folder beside it, and .ci/run started there as root with an empty
+# fresh debootstrap system, the committed main (or another commit) cloned into
+# it as main with the shared folder beside it, and .ci/run started there as root with an empty
 # environment, CI=true and no standard input. Whatever the tests need must be
 # installed by the project's own scripts.
 #
-#   tools/check-fresh.sh [bookworm | trixie | forky | --all] [--home] [--windows] [--cache FOLDER] [--keep-log FILE]
+#   tools/check-fresh.sh [bookworm | trixie | forky | --all] [--home] [--windows] [--commit REF] [--cache FOLDER] [--keep-log FILE]
 #
 # The release: Debian 12 (bookworm, as CI has it) unless told otherwise;
 # trixie is Debian 13, forky the testing release; --all runs bookworm, then
@@ -13,8 +13,11 @@
 # --home      the clone goes into root's home (/root/ci/main), which only root
 #             may enter, instead of /ci/main
 # --windows   instead of CI's command, the Windows check (tools/check-windows.sh)
-#             twice, as a new user would run it: the first run builds Qt for
-#             Windows, the second reuses it; each run's time is said
+#             twice, as a new user would run it: the first run unpacks Qt for
+#             Windows from the shared folder (or builds it where none there
+#             fits), the second reuses it; each run's time is said
+# --commit    the branch or commit of this checkout to clone, as main,
+#             instead of main: a branch's CI before it is merged
 # --cache     where the clean systems and apt's downloads are kept between
 #             runs (default /var/tmp/gusharin-check-fresh)
 # --keep-log  where the run's output is written besides the terminal
@@ -26,25 +29,27 @@ set -euo pipefail
 self=$(realpath "$0")
 source=$(realpath "$(dirname "$self")/..")
 shared=$(realpath -m "$source/../shared")
-usage="usage: tools/check-fresh.sh [bookworm | trixie | forky | --all] [--home] [--windows] [--cache FOLDER] [--keep-log FILE]"
+usage="usage: tools/check-fresh.sh [bookworm | trixie | forky | --all] [--home] [--windows] [--commit REF] [--cache FOLDER] [--keep-log FILE]"
 cache=/var/tmp/gusharin-check-fresh
 log=""
 release=bookworm
 all=0
 home=0
 windows=0
+ref=main
 while [ $# -gt 0 ]; do
     case "$1" in
         bookworm | trixie | forky) release=$1; shift ;;
         --all) all=1; shift ;;
         --home) home=1; shift ;;
         --windows) windows=1; shift ;;
+        --commit) ref=${2:?$usage}; shift 2 ;;
         --cache) cache=$(realpath -m "$2"); shift 2 ;;
         --keep-log) log=$(realpath -m "$2"); shift 2 ;;
         *) echo "$usage" >&2; exit 2 ;;
     esac
 done
-options=(--cache "$cache")
+options=(--cache "$cache" --commit "$ref")
 [ "$home" -eq 0 ] || options+=(--home)
 [ "$windows" -eq 0 ] || options+=(--windows)
 
@@ -78,7 +83,7 @@ fi
 log=${log:-$cache/last-run-$release$([ "$windows" -eq 0 ] || echo -windows).log}
 say() { echo "check-fresh: $*"; }
 [ -d "$shared" ] || { echo "check-fresh: $shared is missing; CI lays it beside the project" >&2; exit 1; }
-commit=$(git -C "$source" rev-parse --verify main)
+commit=$(git -C "$source" rev-parse --verify --quiet "$ref^{commit}") || { echo "check-fresh: $ref is no commit of $source" >&2; exit 1; }
 start=$(date +%s)
 
 # shellcheck source=tools/debian-root.sh
@@ -90,10 +95,11 @@ debian_root_copy "$cache" "$release"
 folder=/ci
 [ "$home" -eq 0 ] || folder=/root/ci
 mkdir -p "$debian_root$folder"
-git clone --quiet --branch main --single-branch "file://$source" "$debian_root$folder/main"
+git clone --quiet --no-checkout "file://$source" "$debian_root$folder/main"
+git -C "$debian_root$folder/main" checkout --quiet -B main "$commit"
 cp -a "$shared" "$debian_root$folder/shared"
 chmod -R a-w "$debian_root$folder/shared"
-say "main at ${commit:0:12} in $folder/main of a clean $(debian_root_name "$release") at $debian_root"
+say "$ref at ${commit:0:12} in $folder/main of a clean $(debian_root_name "$release") at $debian_root"
 
 mkdir -p "$(dirname "$log")"
 set +e
@@ -110,5 +116,5 @@ if [ -n "$leftovers" ]; then
 fi
 verdict=PASSED
 [ "$status" -eq 0 ] || verdict=FAILED
-say "$check $verdict on $release in $(($(date +%s) - start)) s (main at ${commit:0:12} in $folder; the output is in $log)"
+say "$check $verdict on $release in $(($(date +%s) - start)) s ($ref at ${commit:0:12} in $folder; the output is in $log)"
 exit "$status"

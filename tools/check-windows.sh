@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds gusharin for 64-bit Windows and plays it under Wine as a user would.
-# Installs what is missing (Wine, NSIS, the MinGW-w64 compilers), builds Qt
-# for Windows once (tools/windows-qt.sh), then the program, its suites and
+# Installs what is missing (Wine, NSIS, the MinGW-w64 compilers), unpacks Qt
+# for Windows from ../shared/windows-qt beside the checkout where an archive
+# there fits, or builds it once (tools/windows-qt.sh), then the program, its suites and
 # benchmarks, the installer and the portable zip; then on a headless desktop
 # (Xvfb, openbox, a 30-pixel top panel, a noise picture on the root window)
 # with a private PulseAudio server whose only output is a null sink, and a
@@ -19,16 +20,27 @@
 # (enlarged twice; with the bomb down, at 100 % and 200 %), the copy, the
 # scorch, the crayon's stroke and the installer's pages are kept there.
 #
-#   tools/check-windows.sh [--shots FOLDER]
+# With --prebuilt-qt, as CI runs it, Qt for Windows comes from that archive
+# only: where there is none that fits, the check fails with the line that
+# says how to make one, rather than build Qt for an hour.
+#
+#   tools/check-windows.sh [--shots FOLDER] [--prebuilt-qt]
 #
 # Needs root (through sudo otherwise) for the packages.
 set -uo pipefail
 source=$(realpath "$(dirname "$0")/..")
-if [ "${1:-}" = --shots ]; then
-    GUSHARIN_SHOTS=$(realpath -m "${2:?--shots takes a folder}")
-    mkdir -p "$GUSHARIN_SHOTS"
-    export GUSHARIN_SHOTS
-fi
+qt_from=--prebuilt
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --shots)
+            GUSHARIN_SHOTS=$(realpath -m "${2:?--shots takes a folder}")
+            mkdir -p "$GUSHARIN_SHOTS"
+            export GUSHARIN_SHOTS
+            shift 2 ;;
+        --prebuilt-qt) qt_from=--prebuilt-only; shift ;;
+        *) echo "usage: tools/check-windows.sh [--shots FOLDER] [--prebuilt-qt]" >&2; exit 2 ;;
+    esac
+done
 
 # Wine names the files of Windows' paths in the locale's characters: in one
 # that is not UTF-8 a Japanese name cannot be made.
@@ -46,8 +58,15 @@ if [ "${GUSHARIN_WINDOWS_CHECK:-}" != inside ]; then
     cd "$source"
     log=$(mktemp)
     trap 'rm -f "$log"' EXIT
-    built() { "$@" >"$log" 2>&1 || { tail -n 40 "$log" >&2; false; }; }
-    GUSHARIN_WINDOWS_QT=$(tools/windows-qt.sh) || failed "Qt for Windows could not be built"
+    # A failed build shows ninja's failed step with the compiler's words,
+    # however much else was still being built as it stopped.
+    built() {
+        "$@" >"$log" 2>&1 && return
+        if grep -q '^FAILED: ' "$log"; then sed -n '/^FAILED: /,$p' "$log" | head -n 80; else tail -n 40 "$log"; fi >&2
+        false
+    }
+    GUSHARIN_WINDOWS_QT=$(tools/windows-qt.sh "$qt_from" "$source/../shared/windows-qt") ||
+        failed "Qt for Windows could not be unpacked or built"
     export GUSHARIN_WINDOWS_QT
     passed "Qt for Windows is at $GUSHARIN_WINDOWS_QT"
     built tools/setup.sh windows --windows || failed "the program could not be built for Windows"
@@ -104,16 +123,28 @@ windows_path() { winepath -w "$1" 2>/dev/null; }
 
 # --- the suites that need no X11, as CTest runs them under Wine. Wine 8
 # gives a thread no more than the usual priority, the audio engine's feeding
-# thread too, and the sound server behind it keeps little queued: on a busy
-# machine a long sound can break up there now and then, as it would not on
-# Windows. A suite that fails gets a second run, and what failed in the
-# first is said; one that fails twice fails the step.
-if (cd "$source" && ctest --preset windows --output-on-failure --repeat until-pass:2 >"$work/ctest.log" 2>&1); then
-    first_failures=$(tr -d '\r' <"$work/ctest.log" | sed -n 's/.*"FAIL!  : \([^\]*\).*/\1/p' | paste -sd ';' | sed 's/;/; /g')
-    passed "the cross-built suites under Wine: all $(sed -n 's/.*tests passed, 0 tests failed out of //p' "$work/ctest.log")${first_failures:+, on a second run where the first failed: $first_failures}"
-else
+# thread and its own that feeds the sound server too, and the server keeps
+# little queued: on a busy machine the stream can run dry now and then, as
+# it would not on Windows, and a sound breaks up. Wine says so ("Underflow").
+# A suite whose every failure came while Wine said so gets a second run, and
+# what failed in the first is said; any other failure, or a second one,
+# fails the step.
+suites() { (cd "$source" && ctest --preset windows --output-on-failure "$@") >"$work/ctest.log" 2>&1; }
+suites_failed() {
     tr -d '\r' <"$work/ctest.log" | grep -E -A1 'FAIL!|Failed|Timeout|Not Run|Exception' >&2
-    failed "the cross-built suites under Wine: $(grep 'tests passed' "$work/ctest.log")"
+    failed "the cross-built suites under Wine$1: $(grep 'tests passed' "$work/ctest.log")"
+}
+if suites; then
+    passed "the cross-built suites under Wine: all $(sed -n 's/.*tests passed, 0 tests failed out of //p' "$work/ctest.log")"
+else
+    first=$(tr -d '\r' <"$work/ctest.log" | awk -f "$source/tools/wine-failures.awk")
+    out_of=$(sed -n 's/.*tests failed out of //p' "$work/ctest.log")
+    if [ -z "$first" ] || cut -f2 <<<"$first" | grep -qx 0; then
+        suites_failed ""
+    fi
+    starved=$(awk -F'\t' '{ printf "%s%s in %s, while Wine said %s that its sound stream ran dry", (NR > 1 ? "; " : ""), $1, $3, ($2 == 1 ? "once" : $2 " times") }' <<<"$first")
+    suites -R "^($(cut -f1 <<<"$first" | paste -sd'|'))\$" || suites_failed ", run again where the sound starved the first time ($starved)"
+    passed "the cross-built suites under Wine: all $out_of, on a second run where the sound starved the first time: $starved"
 fi
 
 # --- the installer, silently, for the current user

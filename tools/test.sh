@@ -21,14 +21,19 @@ report_skips() {
 
 failed=()
 for preset in release asan; do
+    start=$SECONDS
     if ! tools/setup.sh "$preset" --tests; then
         failed+=("$preset (set-up or build)")
         continue
     fi
+    built=$SECONDS
     ctest --preset "$preset" || failed+=("$preset")
     report_skips "$preset"
+    echo "gusharin: the $preset build took $((built - start)) s, its suites $((SECONDS - built)) s"
 done
+start=$SECONDS
 tools/fuzz.sh 60 || failed+=("fuzz")
+echo "gusharin: the fuzz run took $((SECONDS - start)) s with its build"
 if [ ${#failed[@]} -gt 0 ]; then
     echo "gusharin: the tests failed in: ${failed[*]}" >&2
     exit 1
