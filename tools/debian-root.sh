@@ -11,6 +11,8 @@
 #   debian_root_copy CACHE REL    a copy of it in $debian_root, mounted
 #   debian_root_cleanup           ends what runs there, unmounts, removes it
 
+. "$(dirname "${BASH_SOURCE[0]}")/apt-archive.sh"
+
 debian_root=""
 debian_root_mounts=()
 debian_root_releases=(bookworm trixie forky)
@@ -24,13 +26,17 @@ debian_root_name() {
     esac
 }
 
-# The archive's suites for a release: a stable release has its updates and
-# security suites, testing only its own.
+# The archive's suites for a release, from the archives this machine takes
+# its own packages from: a stable release has its updates and security
+# suites, testing only its own.
 debian_root_sources() {
-    echo "deb http://deb.debian.org/debian $1 main"
+    local archive security
+    archive=$(apt_archive)
+    security=$(apt_archive_security)
+    echo "deb $archive $1 main"
     if [ "$1" != forky ]; then
-        echo "deb http://deb.debian.org/debian $1-updates main"
-        echo "deb http://deb.debian.org/debian-security $1-security main"
+        echo "deb $archive $1-updates main"
+        [ -z "$security" ] || echo "deb $security $1-security main"
     fi
 }
 
@@ -52,8 +58,11 @@ debian_root_make() {
     # debootstrap knows a release by its script; testing is built like sid.
     local script=/usr/share/debootstrap/scripts/$release
     [ -e "$script" ] || script=/usr/share/debootstrap/scripts/sid
+    local archive
+    archive=$(apt_archive)
+    [ -n "$archive" ] || { echo "this machine's apt sources name no Debian archive to make the clean system from" >&2; return 1; }
     debootstrap --variant=minbase --cache-dir="$cache/debootstrap/$release" "$release" "$base" \
-        http://deb.debian.org/debian "$script" >"$cache/debootstrap-$release.log" 2>&1 ||
+        "$archive" "$script" >"$cache/debootstrap-$release.log" 2>&1 ||
         { tail -n 30 "$cache/debootstrap-$release.log" >&2; return 1; }
     debian_root_sources "$release" >"$base/etc/apt/sources.list"
     # Testing's release file is valid for a week only, which a mirror that

@@ -25,6 +25,7 @@
 set -euo pipefail
 self=$(realpath "$0")
 source=$(realpath "$(dirname "$self")/..")
+. "$source/tools/apt-archive.sh"
 usage="usage: tools/windows-qt.sh [--cache FOLDER] [--prebuilt ARCHIVE | --prebuilt-only ARCHIVE | --pack FILE]"
 cache=/var/tmp/gusharin-qt-windows
 prebuilt=""
@@ -154,8 +155,10 @@ if [ ! -d "$work/src" ]; then
     list=/etc/apt/sources.list.d/gusharin-qt-source.sources
     if ! apt-get source --print-uris "qt6-base=$version" >/dev/null 2>&1; then
         say "adding Debian's source packages for $codename to apt ($list)"
-        printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-            "$codename" "$codename" | "${sudo[@]}" tee "$list" >/dev/null
+        archive=$(apt_archive)
+        [ -n "$archive" ] || { say "this machine's apt sources name no Debian archive to take Qt's source from"; exit 1; }
+        printf 'Types: deb-src\nURIs: %s\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+            "$archive" "$codename" "$codename" | "${sudo[@]}" tee "$list" >/dev/null
         "${sudo[@]}" apt-get update -qq
     fi
     say "fetching the source of qt6-base $version"
