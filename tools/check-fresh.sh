@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the project's CI on a clean Debian, as CI runs it on a new machine: a
 # fresh debootstrap system, the committed main (or another commit) cloned into
-# it as main with the shared folder beside it, and .ci/run started there as root with an empty
-# environment, CI=true and no standard input. Whatever the tests need must be
-# installed by the project's own scripts.
+# it as main with the shared folder beside it, and .ci/run started there as
+# root with an empty environment, CI=true and no standard input; on Debian 13
+# and testing, where CI does not run, the README's test command instead.
+# Whatever the tests need must be installed by the project's own scripts.
 #
 #   tools/check-fresh.sh [bookworm | trixie | forky | --all] [--home] [--windows] [--commit REF] [--cache FOLDER] [--keep-log FILE]
 #
@@ -72,6 +73,13 @@ fi
 
 check=CI
 command="exec bash .ci/run"
+# CI runs on Debian 12, and the prebuilt Qt for Windows that its Windows check
+# takes is built from Debian 12's Qt: on a later release the README's test
+# command is what a user runs.
+if [ "$release" != bookworm ]; then
+    check="the tests"
+    command="exec bash tools/test.sh"
+fi
 if [ "$windows" -eq 1 ]; then
     check="the Windows check"
     command='for run in first second; do
