@@ -124,11 +124,24 @@ public:
     // There, and the X server's pointer with it, as a hand comes to rest
     // before it clicks: from a few pixels away, as a hand does. A pointer
     // that jumps into another X window and presses at once is reported by
-    // XWayland pressed at the window's left edge.
+    // XWayland pressed at the window's left edge. A hand that does not find
+    // the pointer there moves it again: sway may pass over the first motion
+    // of a pointer it has only just added to its seat.
     bool moveTo(QPoint at)
     {
-        return send({ move(at - QPoint(0, 5)), move(at) }) && QTest::qWaitFor([&] { return QCursor::pos() == at; }, 5000);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!send({ move(at - QPoint(0, 5)), move(at) }))
+                return false;
+            if (QTest::qWaitFor([&] { return QCursor::pos() == at; }, 5000))
+                return true;
+        }
+        m_failure = QStringLiteral("the X server's pointer is at %1,%2, not at %3,%4")
+                        .arg(QCursor::pos().x()).arg(QCursor::pos().y()).arg(at.x()).arg(at.y());
+        return false;
     }
+
+    // Why the last command failed.
+    QString failure() const { return m_failure; }
 
     // Pressed at the first point, through every point to the last, released.
     bool drag(const std::vector<QPoint>& through)
@@ -150,16 +163,25 @@ private:
     {
         for (const QString& command : commands) {
             m_process.write((command + '\n').toUtf8());
-            while (!m_process.canReadLine())
-                if (!m_process.waitForReadyRead(10000))
+            while (!m_process.canReadLine()) {
+                if (!m_process.waitForReadyRead(10000)) {
+                    m_failure = QStringLiteral("the virtual pointer did not answer \"%1\" (%2): %3")
+                                    .arg(command, m_process.errorString(),
+                                        QString::fromLocal8Bit(m_process.readAllStandardError()));
                     return false;
-            if (m_process.readLine() != "done\n")
+                }
+            }
+            if (const QByteArray answer = m_process.readLine(); answer != "done\n") {
+                m_failure = QStringLiteral("the virtual pointer answered \"%1\" with %2")
+                                .arg(command, QString::fromLocal8Bit(answer));
                 return false;
+            }
         }
         return true;
     }
 
     QProcess m_process;
+    QString m_failure;
 };
 
 // How many of the palette's own pixels grim sees where the X server has its
@@ -308,16 +330,16 @@ private slots:
         const Canvas& canvas = FrmDeskTop->picture();
         const QImage before = canvas.image();
         if (dragged)
-            QVERIFY(pointer.drag({ at, at + QPoint(20, 10), at + QPoint(60, 30), at + QPoint(100, 50) }));
+            QVERIFY2(pointer.drag({ at, at + QPoint(20, 10), at + QPoint(60, 30), at + QPoint(100, 50) }), qPrintable(pointer.failure()));
         else
-            QVERIFY(pointer.click(at));
+            QVERIFY2(pointer.click(at), qPrintable(pointer.failure()));
         // The surface kept the pointer's events: the tool drew there, and
         // the screen shows what it drew, once the pointer is out of the way.
         if (!tool.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(!Busy && canvas.image() != before, 20000);
             const QRect around = QRect(at, at + QPoint(100, 50)).adjusted(-60, -60, 60, 60);
             QVERIFY(differing(canvas.image(), before, around, true) > 0);
-            QVERIFY(pointer.moveTo(picture.bottomRight() - QPoint(10, 10)));
+            QVERIFY2(pointer.moveTo(picture.bottomRight() - QPoint(10, 10)), qPrintable(pointer.failure()));
             QTRY_COMPARE(differing(grim(), canvas.image(), around, true), 0);
         }
         shoot("used");
