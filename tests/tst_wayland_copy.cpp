@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Runs on a headless sway desktop (wayland-session.sh) with the windows on
@@ -218,6 +219,19 @@ int differingOutside(const QImage& a, const QImage& b, const QRect& left)
 class TestWaylandCopy : public QObject {
     Q_OBJECT
 
+    // One pointer for the whole suite, as a user has one mouse: with each
+    // row's own, sway's seat lost its only pointer between rows, XWayland
+    // took its pointer device away and made a new one, and what the new
+    // one did first was now and then lost on a busy machine.
+    SeatPointer& seatPointer()
+    {
+        if (!m_pointer)
+            m_pointer = std::make_unique<SeatPointer>(QGuiApplication::primaryScreen()->geometry().size());
+        return *m_pointer;
+    }
+
+    std::unique_ptr<SeatPointer> m_pointer;
+
 private slots:
     void theWindowsRunOnXWayland()
     {
@@ -314,7 +328,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(framed(palette.winId()), placed, 5000);
         QVERIFY2(onTop(), qPrintable(shown()));
 
-        SeatPointer pointer(QGuiApplication::primaryScreen()->geometry().size());
+        SeatPointer& pointer = seatPointer();
         // The tool is chosen as the palette's own click: what this row is
         // about is what sway does with the picture's clicks. Through the
         // seat, a button's click was now and then lost on a busy machine.
