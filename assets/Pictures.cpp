@@ -1,7 +1,7 @@
 #include "Pictures.h"
 
 #include "palette/ToolButtons.h"
-#include "platform/Nearest.h"
+#include "components/Nearest.h"
 
 #include <QBitmap>
 #include <QPixmap>

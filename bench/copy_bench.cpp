@@ -15,7 +15,7 @@
 #include "ScreenCopyFloor.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
-#include "platform/Canvas.h"
+#include "components/Canvas.h"
 #include "platform/Screen.h"
 
 #include <QApplication>

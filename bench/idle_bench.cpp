@@ -8,7 +8,7 @@
 #include "Measure.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
-#include "platform/TSpeedButton.h"
+#include "components/TSpeedButton.h"
 #include "sound/Sound.h"
 
 #include <QApplication>

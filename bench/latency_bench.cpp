@@ -9,7 +9,7 @@
 #include "ScribblePeer.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
-#include "platform/TSpeedButton.h"
+#include "components/TSpeedButton.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -13,8 +13,8 @@
 #include "ScribblePeer.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
-#include "platform/Random.h"
-#include "platform/TSpeedButton.h"
+#include "components/Random.h"
+#include "components/TSpeedButton.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

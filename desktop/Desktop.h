@@ -4,7 +4,7 @@
 #include "Gun.h"
 #include "ToolContext.h"
 #include "platform/Screen.h"
-#include "platform/TImage.h"
+#include "components/TImage.h"
 
 #include <QWidget>
 

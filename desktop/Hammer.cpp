@@ -1,6 +1,6 @@
 #include "Hammer.h"
 
-#include "platform/Random.h"
+#include "components/Random.h"
 
 #include <cmath>
 #include <cstdlib>

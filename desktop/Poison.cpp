@@ -1,6 +1,6 @@
 #include "Poison.h"
 
-#include "platform/Random.h"
+#include "components/Random.h"
 
 namespace Poison {
 

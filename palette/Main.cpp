@@ -4,7 +4,7 @@
 #include "desktop/Desktop.h"
 #include "PenDialog.h"
 #include "ToolButtons.h"
-#include "platform/TSpeedButton.h"
+#include "components/TSpeedButton.h"
 #include "platform/UiFont.h"
 #include "platform/WindowManager.h"
 

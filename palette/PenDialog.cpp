@@ -2,7 +2,7 @@
 
 #include "Main.h"
 #include "desktop/Desktop.h"
-#include "platform/TImage.h"
+#include "components/TImage.h"
 #include "platform/UiFont.h"
 #include "platform/WindowManager.h"
 

@@ -14,8 +14,8 @@
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
 #include "palette/PenDialog.h"
-#include "platform/Random.h"
-#include "platform/TSpeedButton.h"
+#include "components/Random.h"
+#include "components/TSpeedButton.h"
 #include "sound/Sound.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 
 #include "assets/Pictures.h"
 #include "desktop/Bomb.h"
-#include "platform/TSpeedButton.h"
+#include "components/TSpeedButton.h"
 
 #include <QTest>
 

@@ -5,7 +5,7 @@
 #include "RecordedSounds.h"
 
 #include "desktop/Crayon.h"
-#include "platform/TSpeedButton.h"
+#include "components/TSpeedButton.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
-#include "platform/TImage.h"
-#include "platform/TSpeedButton.h"
+#include "components/TImage.h"
+#include "components/TSpeedButton.h"
 
 #include "XDesktop.h"
 

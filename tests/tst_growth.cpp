@@ -3,7 +3,7 @@
 
 #include "bench/Measure.h"
 
-#include "platform/TSpeedButton.h"
+#include "components/TSpeedButton.h"
 
 #include <QFile>
 #include <QImage>

@@ -7,8 +7,8 @@
 #include "desktop/Desktop.h"
 #include "desktop/Hammer.h"
 #include "desktop/Poison.h"
-#include "platform/Random.h"
-#include "platform/TSpeedButton.h"
+#include "components/Random.h"
+#include "components/TSpeedButton.h"
 
 #include <QTest>
 #include <QTimer>

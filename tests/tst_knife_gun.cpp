@@ -6,7 +6,7 @@
 
 #include "desktop/Gun.h"
 #include "desktop/Knife.h"
-#include "platform/TSpeedButton.h"
+#include "components/TSpeedButton.h"
 
 #include <QPolygonF>
 #include <QTest>

@@ -2,7 +2,7 @@
 
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
-#include "platform/TSpeedButton.h"
+#include "components/TSpeedButton.h"
 
 #include <QApplication>
 #include <QFrame>

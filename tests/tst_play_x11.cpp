@@ -9,8 +9,8 @@
 #include "desktop/Gun.h"
 #include "desktop/Hammer.h"
 #include "desktop/Knife.h"
-#include "platform/Random.h"
-#include "platform/TSpeedButton.h"
+#include "components/Random.h"
+#include "components/TSpeedButton.h"
 
 #include "XDesktop.h"
 

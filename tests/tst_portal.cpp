@@ -3,7 +3,7 @@
 #include "RecordedSounds.h"
 
 #include "platform/linux/PortalScreenshot.h"
-#include "platform/TSpeedButton.h"
+#include "components/TSpeedButton.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

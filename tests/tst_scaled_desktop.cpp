@@ -5,7 +5,7 @@
 #include "desktop/Crayon.h"
 #include "palette/Main.h"
 #include "palette/PenDialog.h"
-#include "platform/TSpeedButton.h"
+#include "components/TSpeedButton.h"
 
 #include "XDesktop.h"
 

@@ -3,7 +3,7 @@
 #include "RecordedSounds.h"
 
 #include "palette/PenDialog.h"
-#include "platform/TSpeedButton.h"
+#include "components/TSpeedButton.h"
 
 #include <QApplication>
 #include <QColorDialog>

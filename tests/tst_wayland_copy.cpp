@@ -4,7 +4,7 @@
 
 #include "platform/Screen.h"
 #include "platform/Session.h"
-#include "platform/TSpeedButton.h"
+#include "components/TSpeedButton.h"
 
 #include <QApplication>
 #include <QDir>

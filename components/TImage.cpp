@@ -1,6 +1,6 @@
 #include "TImage.h"
 
-#include "PictureMemory.h"
+#include "platform/PictureMemory.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
