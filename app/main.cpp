@@ -1,7 +1,7 @@
 #include "palette/Main.h"
 #include "platform/Language.h"
 #include "platform/Messages.h"
-#include "platform/Screen.h"
+#include "platform/DisplayFitness.h"
 #include "platform/Session.h"
 #include "platform/SingleInstance.h"
 #include "platform/UiFont.h"
