@@ -1,7 +1,7 @@
 #include "Pictures.h"
 
-#include "palette/ToolButtons.h"
 #include "components/Nearest.h"
+#include "palette/ToolButtons.h"
 
 #include <QBitmap>
 #include <QPixmap>

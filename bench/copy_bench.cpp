@@ -13,9 +13,10 @@
 #include "AfterACopy.h"
 #include "Measure.h"
 #include "ScreenCopyFloor.h"
+#include "components/Canvas.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
-#include "components/Canvas.h"
+#include "platform/PictureMemory.h"
 #include "platform/Screen.h"
 
 #include <QApplication>
@@ -165,6 +166,8 @@ int measureMinimal()
 
 int main(int argc, char* argv[])
 {
+    // The pictures' memory as the program has it.
+    keepPicturesOutOfTheHeap();
     QApplication application(argc, argv);
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     if (mode == QLatin1String("time"))

@@ -3,8 +3,8 @@
 #include "Bomb.h"
 #include "Gun.h"
 #include "ToolContext.h"
-#include "platform/Screen.h"
 #include "components/TImage.h"
+#include "platform/Screen.h"
 
 #include <QWidget>
 

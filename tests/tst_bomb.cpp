@@ -4,8 +4,8 @@
 #include "RecordedSounds.h"
 
 #include "assets/Pictures.h"
-#include "desktop/Bomb.h"
 #include "components/TSpeedButton.h"
+#include "desktop/Bomb.h"
 
 #include <QTest>
 

@@ -4,8 +4,8 @@
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
 
-#include "desktop/Crayon.h"
 #include "components/TSpeedButton.h"
+#include "desktop/Crayon.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "desktop/Desktop.h"
-#include "palette/Main.h"
 #include "components/TImage.h"
 #include "components/TSpeedButton.h"
+#include "desktop/Desktop.h"
+#include "palette/Main.h"
 
 #include "XDesktop.h"
 

@@ -4,6 +4,7 @@
 #include "bench/Measure.h"
 
 #include "components/TSpeedButton.h"
+#include "platform/PictureMemory.h"
 
 #include <QFile>
 #include <QImage>
@@ -40,6 +41,14 @@ class TestGrowth : public QObject {
     Q_OBJECT
 
 private slots:
+    // Pictures kept out of the heap as the program keeps them, first thing;
+    // the sanitizers' allocator has no such setting.
+    void initTestCase()
+    {
+        const bool taken = keepPicturesOutOfTheHeap();
+        QVERIFY(taken || sanitized());
+    }
+
     // glibc would keep a freed screen-sized block in its heap once it had
     // given one back, and a picture made again from there stays when freed.
     void freedPicturesGoBackToTheSystem()

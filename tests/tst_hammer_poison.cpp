@@ -4,11 +4,11 @@
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
 
+#include "components/Random.h"
+#include "components/TSpeedButton.h"
 #include "desktop/Desktop.h"
 #include "desktop/Hammer.h"
 #include "desktop/Poison.h"
-#include "components/Random.h"
-#include "components/TSpeedButton.h"
 
 #include <QTest>
 #include <QTimer>

@@ -4,9 +4,9 @@
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
 
+#include "components/TSpeedButton.h"
 #include "desktop/Gun.h"
 #include "desktop/Knife.h"
-#include "components/TSpeedButton.h"
 
 #include <QPolygonF>
 #include <QTest>

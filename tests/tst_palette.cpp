@@ -1,8 +1,8 @@
 #include "PlayFixture.h"
 
+#include "components/TSpeedButton.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
-#include "components/TSpeedButton.h"
 
 #include <QApplication>
 #include <QFrame>

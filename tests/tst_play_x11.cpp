@@ -4,13 +4,13 @@
 #include "RecordedSounds.h"
 
 #include "assets/Pictures.h"
+#include "components/Random.h"
+#include "components/TSpeedButton.h"
 #include "desktop/Bomb.h"
 #include "desktop/Crayon.h"
 #include "desktop/Gun.h"
 #include "desktop/Hammer.h"
 #include "desktop/Knife.h"
-#include "components/Random.h"
-#include "components/TSpeedButton.h"
 
 #include "XDesktop.h"
 

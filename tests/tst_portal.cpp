@@ -2,8 +2,8 @@
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
 
-#include "platform/linux/PortalScreenshot.h"
 #include "components/TSpeedButton.h"
+#include "platform/linux/PortalScreenshot.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

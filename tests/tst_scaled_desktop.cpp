@@ -1,11 +1,11 @@
 #include "BareTool.h"
 #include "RecordedSounds.h"
 
-#include "desktop/Desktop.h"
+#include "components/TSpeedButton.h"
 #include "desktop/Crayon.h"
+#include "desktop/Desktop.h"
 #include "palette/Main.h"
 #include "palette/PenDialog.h"
-#include "components/TSpeedButton.h"
 
 #include "XDesktop.h"
 

@@ -2,8 +2,8 @@
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
 
-#include "palette/PenDialog.h"
 #include "components/TSpeedButton.h"
+#include "palette/PenDialog.h"
 
 #include <QApplication>
 #include <QColorDialog>

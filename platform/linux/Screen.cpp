@@ -1,7 +1,7 @@
 #include "platform/Screen.h"
 
-#include "platform/linux/PortalScreenshot.h"
 #include "platform/Session.h"
+#include "platform/linux/PortalScreenshot.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
