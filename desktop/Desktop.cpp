@@ -1,9 +1,5 @@
 #include "Desktop.h"
 
-#include "Crayon.h"
-#include "Hammer.h"
-#include "Knife.h"
-#include "Poison.h"
 #include "assets/Pictures.h"
 #include "components/EventWait.h"
 #include "components/TColor.h"
@@ -72,7 +68,7 @@ TFrmDeskTop::TFrmDeskTop()
     FormCreate();
 }
 
-ToolContext TFrmDeskTop::tools()
+ToolContext TFrmDeskTop::tools(const QString& sound)
 {
     return {
         picture(),
@@ -80,6 +76,7 @@ ToolContext TFrmDeskTop::tools()
         [this] { return ImageDeskTop->size(); },
         [this] { return letEventsRun(); },
         [](bool busy) { Busy = busy; },
+        sound,
     };
 }
 
@@ -214,43 +211,34 @@ void TFrmDeskTop::ImageDeskTopMouseDown(Qt::MouseButton button, Qt::MouseButtons
     LastY = y;
     if (Busy)
         return;
-    // Each check reads the buttons afresh: the hammer and the gas let events
-    // run, so a tool chosen meanwhile is seen by the checks after them.
-    const bool left = button == Qt::LeftButton;
-    const QPoint at(LastX, LastY);
-    if (MenuForm->BTNPEN->Down() && left)
-        Crayon::beginStroke(tools(), MenuForm->PenWidth, MenuForm->PenColor, at);
-    if (MenuForm->BTNBomb->Down() && left)
-        bomb.ExplodeBomb(tools(), at);
-    if (MenuForm->BTNKnife->Down() && left)
-        Knife::press(tools(), at);
-    if (MenuForm->BTNHammer->Down() && left && !Hammer::HammerBlow(tools(), at))
-        return;
-    if (MenuForm->Btnpoison->Down() && left && !Poison::SpreadPoison(tools(), MenuForm->PoisonColor))
-        return;
-    if (MenuForm->BtnGun->Down() && left)
-        gun.FireGun(tools(), at);
+    routeToTools(&ToolButton::down, button == Qt::LeftButton, QPoint(LastX, LastY));
 }
 
 void TFrmDeskTop::ImageDeskTopMouseMove(Qt::MouseButtons held, int x, int y)
 {
     if (Busy)
         return;
-    if (MenuForm->BTNPEN->Down() && held.testFlag(Qt::LeftButton)) {
-        Crayon::continueStroke(tools(), QPoint(x, y));
-        LastX = x;
-        LastY = y;
-    }
-    if (MenuForm->BtnGun->Down() && held.testFlag(Qt::LeftButton) && !gun.FireGunAlongDrag(tools(), QPoint(x, y)))
-        return;
+    routeToTools(&ToolButton::move, held.testFlag(Qt::LeftButton), QPoint(x, y));
 }
 
 void TFrmDeskTop::ImageDeskTopMouseUp(Qt::MouseButton button, Qt::MouseButtons, int x, int y)
 {
     if (Busy)
         return;
-    if (MenuForm->BTNKnife->Down() && button == Qt::LeftButton)
-        Knife::cut(tools(), QPoint(LastX, LastY), QPoint(x, y));
+    routeToTools(&ToolButton::up, button == Qt::LeftButton, QPoint(x, y));
+}
+
+void TFrmDeskTop::routeToTools(ToolHandler ToolButton::*handler, bool leftButton, QPoint at)
+{
+    if (!leftButton)
+        return;
+    // Each check reads the buttons afresh: the hammer and the gas let events
+    // run, so a tool chosen meanwhile is seen by the checks after them.
+    for (const ToolButton& tool : ToolButtons) {
+        const ToolHandler act = tool.*handler;
+        if (act && (MenuForm->*tool.button)->Down() && !act(*this, tools(QString::fromLatin1(tool.sound)), at))
+            return;
+    }
 }
 
 void TFrmDeskTop::release()

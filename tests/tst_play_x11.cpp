@@ -182,7 +182,7 @@ private slots:
         Canvas expected(play.picture().size());
         expected.CopyRect(QRect(QPoint(0, 0), expected.size()), play.picture().image(), expected.image().rect());
         RecordedSounds sounds;
-        BareTool tool(expected, sounds);
+        BareTool tool(QString::fromLatin1(QTest::currentDataTag()), expected, sounds);
         Random::setClock([] { return 12345u; });
         Random::setSeed(777);
         if (button == "BTNPEN") {

@@ -164,7 +164,7 @@ private slots:
         expected.CopyRect(QRect(QPoint(0, 0), expected.size()), FrmDeskTop->picture().image(),
             QRect(QPoint(0, 0), expected.size()));
         RecordedSounds sounds;
-        BareTool tool(expected, sounds);
+        BareTool tool("crayon", expected, sounds);
         Crayon::beginStroke(tool.context, palette->PenWidth, palette->PenColor, from);
         Crayon::continueStroke(tool.context, to);
 
