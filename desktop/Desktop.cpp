@@ -5,6 +5,7 @@
 #include "components/TColor.h"
 #include "components/TSpeedButton.h"
 #include "palette/Main.h"
+#include "platform/Messages.h"
 #include "platform/Session.h"
 #include "platform/UiFont.h"
 #include "platform/WindowManager.h"
@@ -126,10 +127,10 @@ void TFrmDeskTop::tellIfPlacedElsewhere()
         return;
     m_placeTold = true;
     const QRect placed = geometry();
-    qWarning("gusharin: the window manager put the picture at %d,%d, %d x %d, not over the work area at %d,%d, %d x %d; "
-             "the copy may not line up with the desktop.",
+    Messages::say(QString::asprintf("the window manager put the picture at %d,%d, %d x %d, not over the work area at "
+                                    "%d,%d, %d x %d; the copy may not line up with the desktop.",
         placed.x(), placed.y(), placed.width(), placed.height(), m_askedPlace.x(), m_askedPlace.y(),
-        m_askedPlace.width(), m_askedPlace.height());
+        m_askedPlace.width(), m_askedPlace.height()));
 }
 
 void TFrmDeskTop::CopyDesktop()
@@ -161,7 +162,7 @@ void TFrmDeskTop::CopyDesktop()
     m_copying = false;
     picture.CopyMode = cmSrcCopy;
     if (screen.image.isNull())
-        qWarning("gusharin: the desktop could not be copied: %s.", qUtf8Printable(screen.failure));
+        Messages::say(QStringLiteral("the desktop could not be copied: %1.").arg(screen.failure));
     else
         picture.CopyRect(QRect(QPoint(0, 0), picture.size()), screen.image, QRect(QPoint(0, 0), picture.size()));
 

@@ -1,4 +1,5 @@
 #include "PlayFixture.h"
+#include "SaidLines.h"
 
 #include "components/TSpeedButton.h"
 #include "desktop/Desktop.h"
@@ -19,6 +20,10 @@ ScreenRead unreadableScreen(const QRect&)
 {
     return { {}, QStringLiteral("the test display does not let programs read the screen") };
 }
+
+// What the user is told of it.
+const QString UnreadableLine
+    = QStringLiteral("the desktop could not be copied: the test display does not let programs read the screen.");
 
 QRgb pictureCorner()
 {
@@ -161,9 +166,9 @@ private slots:
         palette->BTNLoadClick();
         TFrmDeskTop::setScreenReader(unreadableScreen);
 
-        QTest::ignoreMessage(QtWarningMsg,
-            "gusharin: the desktop could not be copied: the test display does not let programs read the screen.");
+        SaidLines said;
         palette->BTNLoadClick();
+        QCOMPARE(said.lines, QStringList(UnreadableLine));
 
         QVERIFY(FrmDeskTop->isVisible());
         QVERIFY(palette->isVisible());
@@ -178,8 +183,9 @@ private slots:
     void failedFirstCopyStillShowsBothWindows()
     {
         TFrmDeskTop::setScreenReader(unreadableScreen);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be copied"));
+        SaidLines said;
         palette->BTNLoadClick();
+        QCOMPARE(said.lines, QStringList(UnreadableLine));
         QVERIFY(FrmDeskTop->isVisible());
         QVERIFY(palette->isVisible());
         QVERIFY(palette->PanelTools->isVisible());
