@@ -1,7 +1,7 @@
 #include "PlayFixture.h"
 #include "ToolButtonsLookup.h"
 
-#include "bench/Measure.h"
+#include "bench/Resident.h"
 
 #include "components/TSpeedButton.h"
 #include "platform/PictureMemory.h"
@@ -55,10 +55,10 @@ private slots:
     {
         if (sanitized())
             QSKIP("the sanitizers keep freed memory aside on purpose");
-        const long before = Measure::residentKb();
+        const long before = Resident::kilobytes();
         for (int i = 0; i < 3; ++i)
             QImage(3840, 2160, QImage::Format_RGB32).fill(Qt::white);
-        const long growth = Measure::residentKb() - before;
+        const long growth = Resident::kilobytes() - before;
         std::printf("resident after three 4K pictures made and freed: %+ld kB\n", growth);
         QVERIFY2(growth <= AllowedGrowthKb, "a freed picture stayed in the program");
     }
@@ -79,7 +79,7 @@ private slots:
         play.palette->BTNLoadClick();
         // Until the window system has had the picture shown once.
         QTest::qWait(500);
-        const long start = Measure::residentKb();
+        const long start = Resident::kilobytes();
         QVERIFY(start > 0);
 
         for (int i = 0; i < ToolSwitches; ++i) {
@@ -89,7 +89,7 @@ private slots:
         }
         QCoreApplication::processEvents();
         QVERIFY(tools[(ToolSwitches - 1) % 6]->Down());
-        const long afterSwitches = Measure::residentKb();
+        const long afterSwitches = Resident::kilobytes();
         // Each copy briefly holds a screen picture or two that go back to
         // the system afterwards, so single readings differ by whole
         // pictures: the lowest and the highest reading of the first copies
@@ -98,7 +98,7 @@ private slots:
         for (int i = 0; i < Copies; ++i) {
             play.palette->BTNLoadClick();
             QCoreApplication::processEvents();
-            readings.push_back(Measure::residentKb());
+            readings.push_back(Resident::kilobytes());
         }
         QVERIFY(FrmDeskTop);
         const auto first = std::minmax_element(readings.begin(), readings.begin() + Compared);
