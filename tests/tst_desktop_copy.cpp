@@ -3,6 +3,7 @@
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
 
+#include "PaletteCaptions.h"
 #include "SaidLines.h"
 #include "XDesktop.h"
 
@@ -185,7 +186,7 @@ private slots:
 
         copyDesktop();
         QTRY_VERIFY(run("xprop", { "-id", wid, "_NET_WM_STATE" }).contains("_NET_WM_STATE_ABOVE"));
-        QTRY_VERIFY(run("xprop", { "-id", wid, "_NET_WM_NAME" }).contains("めにゅー (あそべます)"));
+        QTRY_VERIFY(run("xprop", { "-id", wid, "_NET_WM_NAME" }).contains(PaletteCaptions::Play));
     }
 
     void paletteStaysAboveASurfaceThatCoversTheWholeScreen()

@@ -1,3 +1,4 @@
+#include "PaletteCaptions.h"
 #include "PlayFixture.h"
 #include "SaidLines.h"
 
@@ -66,7 +67,7 @@ private slots:
         QCOMPARE(palette->PenColor, clRed);
         QCOMPARE(palette->PoisonColor, clWhite);
 
-        QCOMPARE(palette->windowTitle(), QStringLiteral("ぐしゃりん！Ver1.21"));
+        QCOMPARE(palette->windowTitle(), PaletteCaptions::First);
         QCOMPARE(palette->size(), QSize(172, 63));
         QCOMPARE(palette->minimumSize(), palette->maximumSize());
         const Qt::WindowFlags flags = palette->windowFlags();
@@ -123,7 +124,7 @@ private slots:
         QVERIFY(FrmDeskTop->isVisible());
         QVERIFY(palette->isVisible());
         QCOMPARE(FrmDeskTop->windowTitle(), QStringLiteral("FrmDeskTop"));
-        QCOMPARE(palette->windowTitle(), QStringLiteral("めにゅー (あそべます)"));
+        QCOMPARE(palette->windowTitle(), PaletteCaptions::Play);
         QVERIFY(palette->PanelTools->isVisible());
         QVERIFY(!palette->showsOwnHint());
         QCOMPARE(palette->BTNLoad->toolTip(), QStringLiteral("ですくとっぷこぴー"));
@@ -148,7 +149,7 @@ private slots:
         Busy = true;
         palette->BTNLoadClick();
         QCOMPARE(FrmDeskTop, nullptr);
-        QCOMPARE(palette->windowTitle(), QStringLiteral("ぐしゃりん！Ver1.21"));
+        QCOMPARE(palette->windowTitle(), PaletteCaptions::First);
         QVERIFY(palette->showsOwnHint());
 
         Busy = false;
