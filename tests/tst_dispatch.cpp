@@ -3,6 +3,7 @@
 #include "ToolButtonsLookup.h"
 
 #include "components/TSpeedButton.h"
+#include "sound/Sound.h"
 
 #include <QTest>
 #include <QTimer>
@@ -22,6 +23,16 @@ class TestDispatch : public QObject {
 
 private slots:
     void cleanup() { Busy = false; }
+
+    // A sound that the tool table names but the player does not load
+    // would leave its tool silent.
+    void everyToolsSoundIsOneThePlayerLoads()
+    {
+        for (const ToolButton& tool : ToolButtons) {
+            if (tool.sound)
+                QVERIFY2(SoundPlayer::Names.contains(QLatin1String(tool.sound)), tool.tool);
+        }
+    }
 
     void pressReachesTheToolThatIsDown_data()
     {
