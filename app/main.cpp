@@ -1,7 +1,8 @@
 #include "palette/Main.h"
+#include "platform/DisplayFitness.h"
 #include "platform/Language.h"
 #include "platform/Messages.h"
-#include "platform/Screen.h"
+#include "platform/PictureMemory.h"
 #include "platform/Session.h"
 #include "platform/SingleInstance.h"
 #include "platform/UiFont.h"
@@ -67,6 +68,9 @@ void translateQtsOwnTexts(QTranslator& translator)
 
 int main(int argc, char* argv[])
 {
+    // Before anything big is allocated, so that every picture freed goes
+    // back to the system.
+    keepPicturesOutOfTheHeap();
     if (const QString reason = missingDisplayReason(); !reason.isEmpty()) {
         Messages::sayBeforeEnding(reason);
         return EXIT_FAILURE;

@@ -1,7 +1,7 @@
 #include "Pictures.h"
 
+#include "components/Nearest.h"
 #include "palette/ToolButtons.h"
-#include "platform/Nearest.h"
 
 #include <QBitmap>
 #include <QPixmap>

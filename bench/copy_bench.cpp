@@ -11,11 +11,12 @@
 //   copy_bench minimal  resident size of a bare window showing a picture of
 //                       the same size, read from the same screen
 #include "AfterACopy.h"
-#include "Measure.h"
+#include "Resident.h"
 #include "ScreenCopyFloor.h"
+#include "components/Canvas.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
-#include "platform/Canvas.h"
+#include "platform/PictureMemory.h"
 #include "platform/Screen.h"
 
 #include <QApplication>
@@ -140,13 +141,13 @@ int measureMemory()
     palette.BTNLoadClick();
     waitUntilShown(FrmDeskTop);
     QTest::qWait(500);
-    const long first = Measure::residentKb();
+    const long first = Resident::kilobytes();
     // What is made once, on the first copies after the first, is made
     // before the long run is measured.
     copies(palette, 3);
-    const long settled = Measure::residentKb();
+    const long settled = Resident::kilobytes();
     copies(palette, 100);
-    std::printf("%ld %ld %ld\n", first, settled, Measure::residentKb());
+    std::printf("%ld %ld %ld\n", first, settled, Resident::kilobytes());
     return 0;
 }
 
@@ -157,7 +158,7 @@ int measureMinimal()
     window.show();
     waitUntilShown(&window);
     QTest::qWait(500);
-    std::printf("%ld\n", Measure::residentKb());
+    std::printf("%ld\n", Resident::kilobytes());
     return 0;
 }
 
@@ -165,6 +166,8 @@ int measureMinimal()
 
 int main(int argc, char* argv[])
 {
+    // The pictures' memory as the program has it.
+    keepPicturesOutOfTheHeap();
     QApplication application(argc, argv);
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     if (mode == QLatin1String("time"))

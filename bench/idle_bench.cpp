@@ -6,9 +6,10 @@
 //   idle_bench [SECONDS]
 #include "AfterACopy.h"
 #include "Measure.h"
+#include "components/TSpeedButton.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
-#include "platform/TSpeedButton.h"
+#include "platform/PictureMemory.h"
 #include "sound/Sound.h"
 
 #include <QApplication>
@@ -68,6 +69,8 @@ std::map<QByteArray, long> switchesByThread()
 
 int main(int argc, char* argv[])
 {
+    // The pictures' memory as the program has it.
+    keepPicturesOutOfTheHeap();
     QApplication application(argc, argv);
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 60;
     if (qEnvironmentVariableIsSet("GUSHARIN_TEST_NO_PULSE"))

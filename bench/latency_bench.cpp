@@ -7,9 +7,10 @@
 #include "Measure.h"
 #include "PointerProbe.h"
 #include "ScribblePeer.h"
+#include "components/TSpeedButton.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
-#include "platform/TSpeedButton.h"
+#include "platform/PictureMemory.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -84,6 +85,8 @@ void append(std::vector<double>& all, const std::vector<double>& more)
 
 int main(int argc, char* argv[])
 {
+    // The pictures' memory as the program has it.
+    keepPicturesOutOfTheHeap();
     QApplication application(argc, argv);
     TMenuForm palette;
     showAfterACopy(palette);

@@ -12,6 +12,7 @@
 #include "ShownWindow.h"
 
 #include "platform/UiFont.h"
+#include "tests/PaletteCaptions.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -28,7 +29,6 @@ namespace {
 constexpr int Rounds = 11;
 const char* const MinimalTitle = "minimal";
 const char* const LabelTitle = "minimal with a label";
-const char* const PaletteTitle = "ぐしゃりん！Ver1.21";
 
 // Milliseconds from starting `program` to a window titled `title` on the screen.
 double timeToWindow(ShownWindows& windows, const QString& program, const QStringList& arguments, const QByteArray& title)
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < Rounds; ++round) {
         floor.push_back(timeToWindow(windows, self, { QStringLiteral("--window") }, MinimalTitle));
         labelled.push_back(timeToWindow(windows, self, { QStringLiteral("--label") }, LabelTitle));
-        ours.push_back(timeToWindow(windows, program, {}, PaletteTitle));
+        ours.push_back(timeToWindow(windows, program, {}, PaletteCaptions::First.toUtf8()));
     }
     const double ourMedian = Measure::median(ours);
     const double floorMedian = Measure::median(floor);

@@ -11,10 +11,11 @@
 #include "AfterACopy.h"
 #include "Measure.h"
 #include "ScribblePeer.h"
+#include "components/Random.h"
+#include "components/TSpeedButton.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
-#include "platform/Random.h"
-#include "platform/TSpeedButton.h"
+#include "platform/PictureMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -183,6 +184,8 @@ void gun(TMenuForm& palette)
 
 int main(int argc, char* argv[])
 {
+    // The pictures' memory as the program has it.
+    keepPicturesOutOfTheHeap();
     QApplication application(argc, argv);
     TMenuForm palette;
     showAfterACopy(palette);

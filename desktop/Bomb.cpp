@@ -19,7 +19,7 @@ void Bomb::ExplodeBomb(const ToolContext& tool, QPoint at)
     tool.setBusy(true);
     BombX = at.x();
     BombY = at.y();
-    tool.sounds.PlayOnce(QStringLiteral("bomb.wav"));
+    tool.sounds.PlayOnce(tool.sound);
     // What lies under the explosion, in the picture's device pixels; past
     // the picture's edge it stays white.
     Canvas background(ImgListBomb.imageSize(), picture.devicePixelRatio());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ToolContext.h"
-#include "platform/ImageList.h"
-#include "platform/TTimer.h"
+#include "components/ImageList.h"
+#include "components/TTimer.h"
 
 // The bomb: an eight-frame explosion whose top-left corner is the press
 // point, clocked by its own timer, leaving a scorch. Each frame is ANDed over

@@ -1,15 +1,12 @@
 #include "Desktop.h"
 
-#include "Crayon.h"
-#include "Hammer.h"
-#include "Knife.h"
-#include "Poison.h"
 #include "assets/Pictures.h"
+#include "components/EventWait.h"
+#include "components/TColor.h"
+#include "components/TSpeedButton.h"
 #include "palette/Main.h"
-#include "platform/EventWait.h"
+#include "platform/Messages.h"
 #include "platform/Session.h"
-#include "platform/TColor.h"
-#include "platform/TSpeedButton.h"
 #include "platform/UiFont.h"
 #include "platform/WindowManager.h"
 #include "platform/WorkArea.h"
@@ -72,7 +69,7 @@ TFrmDeskTop::TFrmDeskTop()
     FormCreate();
 }
 
-ToolContext TFrmDeskTop::tools()
+ToolContext TFrmDeskTop::tools(const QString& sound)
 {
     return {
         picture(),
@@ -80,6 +77,7 @@ ToolContext TFrmDeskTop::tools()
         [this] { return ImageDeskTop->size(); },
         [this] { return letEventsRun(); },
         [](bool busy) { Busy = busy; },
+        sound,
     };
 }
 
@@ -129,10 +127,10 @@ void TFrmDeskTop::tellIfPlacedElsewhere()
         return;
     m_placeTold = true;
     const QRect placed = geometry();
-    qWarning("gusharin: the window manager put the picture at %d,%d, %d x %d, not over the work area at %d,%d, %d x %d; "
-             "the copy may not line up with the desktop.",
+    Messages::say(QString::asprintf("the window manager put the picture at %d,%d, %d x %d, not over the work area at "
+                                    "%d,%d, %d x %d; the copy may not line up with the desktop.",
         placed.x(), placed.y(), placed.width(), placed.height(), m_askedPlace.x(), m_askedPlace.y(),
-        m_askedPlace.width(), m_askedPlace.height());
+        m_askedPlace.width(), m_askedPlace.height()));
 }
 
 void TFrmDeskTop::CopyDesktop()
@@ -164,7 +162,7 @@ void TFrmDeskTop::CopyDesktop()
     m_copying = false;
     picture.CopyMode = cmSrcCopy;
     if (screen.image.isNull())
-        qWarning("gusharin: the desktop could not be copied: %s.", qUtf8Printable(screen.failure));
+        Messages::say(QStringLiteral("the desktop could not be copied: %1.").arg(screen.failure));
     else
         picture.CopyRect(QRect(QPoint(0, 0), picture.size()), screen.image, QRect(QPoint(0, 0), picture.size()));
 
@@ -214,43 +212,34 @@ void TFrmDeskTop::ImageDeskTopMouseDown(Qt::MouseButton button, Qt::MouseButtons
     LastY = y;
     if (Busy)
         return;
-    // Each check reads the buttons afresh: the hammer and the gas let events
-    // run, so a tool chosen meanwhile is seen by the checks after them.
-    const bool left = button == Qt::LeftButton;
-    const QPoint at(LastX, LastY);
-    if (MenuForm->BTNPEN->Down() && left)
-        Crayon::beginStroke(tools(), MenuForm->PenWidth, MenuForm->PenColor, at);
-    if (MenuForm->BTNBomb->Down() && left)
-        bomb.ExplodeBomb(tools(), at);
-    if (MenuForm->BTNKnife->Down() && left)
-        Knife::press(tools(), at);
-    if (MenuForm->BTNHammer->Down() && left && !Hammer::HammerBlow(tools(), at))
-        return;
-    if (MenuForm->Btnpoison->Down() && left && !Poison::SpreadPoison(tools(), MenuForm->PoisonColor))
-        return;
-    if (MenuForm->BtnGun->Down() && left)
-        gun.FireGun(tools(), at);
+    routeToTools(&ToolButton::down, button == Qt::LeftButton, QPoint(LastX, LastY));
 }
 
 void TFrmDeskTop::ImageDeskTopMouseMove(Qt::MouseButtons held, int x, int y)
 {
     if (Busy)
         return;
-    if (MenuForm->BTNPEN->Down() && held.testFlag(Qt::LeftButton)) {
-        Crayon::continueStroke(tools(), QPoint(x, y));
-        LastX = x;
-        LastY = y;
-    }
-    if (MenuForm->BtnGun->Down() && held.testFlag(Qt::LeftButton) && !gun.FireGunAlongDrag(tools(), QPoint(x, y)))
-        return;
+    routeToTools(&ToolButton::move, held.testFlag(Qt::LeftButton), QPoint(x, y));
 }
 
 void TFrmDeskTop::ImageDeskTopMouseUp(Qt::MouseButton button, Qt::MouseButtons, int x, int y)
 {
     if (Busy)
         return;
-    if (MenuForm->BTNKnife->Down() && button == Qt::LeftButton)
-        Knife::cut(tools(), QPoint(LastX, LastY), QPoint(x, y));
+    routeToTools(&ToolButton::up, button == Qt::LeftButton, QPoint(x, y));
+}
+
+void TFrmDeskTop::routeToTools(ToolHandler ToolButton::*handler, bool leftButton, QPoint at)
+{
+    if (!leftButton)
+        return;
+    // Each check reads the buttons afresh: the hammer and the gas let events
+    // run, so a tool chosen meanwhile is seen by the checks after them.
+    for (const ToolButton& tool : ToolButtons) {
+        const ToolHandler act = tool.*handler;
+        if (act && (MenuForm->*tool.button)->Down() && !act(*this, tools(QString::fromLatin1(tool.sound)), at))
+            return;
+    }
 }
 
 void TFrmDeskTop::release()

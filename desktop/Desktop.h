@@ -3,8 +3,9 @@
 #include "Bomb.h"
 #include "Gun.h"
 #include "ToolContext.h"
+#include "components/TImage.h"
+#include "palette/ToolButtons.h"
 #include "platform/Screen.h"
-#include "platform/TImage.h"
 
 #include <QWidget>
 
@@ -45,9 +46,9 @@ public:
 
     // The desktop picture that the tools draw on.
     Canvas& picture() { return ImageDeskTop->canvas(); }
-    // What the tools reach the surface through; the only way they hold it
-    // busy.
-    ToolContext tools();
+    // What the tools reach the surface through, with the sound of the tool
+    // at work; the only way they hold it busy.
+    ToolContext tools(const QString& sound = {});
 
     // Shows the named tool cursor over the surface; a name that does not
     // load shows the arrow.
@@ -82,6 +83,10 @@ protected:
 
 private:
     void FormCreate();
+    // Hands a pointer event with the left button to each tool that is down
+    // and does something with it, in the tool table's order, until one says
+    // that the surface went away.
+    void routeToTools(ToolHandler ToolButton::*handler, bool leftButton, QPoint at);
     void followScreen(QScreen* screen);
     void fitWorkArea();
     void tellIfPlacedElsewhere();

@@ -10,7 +10,7 @@ void Gun::FireGun(const ToolContext& tool, QPoint at)
     if (TimerGun.Enabled())
         return;
     Canvas& picture = tool.picture;
-    tool.sounds.PlayOnce(QStringLiteral("gun.wav"));
+    tool.sounds.PlayOnce(tool.sound);
     picture.Pen.Color = clBlack;
     picture.Pen.Width = 1;
     picture.Brush.Color = clBlack;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ToolContext.h"
-#include "platform/TTimer.h"
+#include "components/TTimer.h"
 
 #include <QList>
 #include <QPoint>

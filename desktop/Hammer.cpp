@@ -1,6 +1,6 @@
 #include "Hammer.h"
 
-#include "platform/Random.h"
+#include "components/Random.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -13,7 +13,7 @@ bool HammerBlow(const ToolContext& tool, QPoint at)
     Canvas& picture = tool.picture;
     const int x0 = at.x();
     const int y0 = at.y();
-    tool.sounds.PlayOnce(QStringLiteral("crash.wav"));
+    tool.sounds.PlayOnce(tool.sound);
     // The pen is set once: a colour or width chosen while the blow lets
     // events run applies to the cracks still to come.
     picture.Pen.Width = 1;

@@ -10,7 +10,7 @@ void press(const ToolContext& tool, QPoint at)
 void cut(const ToolContext& tool, QPoint from, QPoint to)
 {
     Canvas& canvas = tool.picture;
-    tool.sounds.PlayOnce(QStringLiteral("knife.wav"));
+    tool.sounds.PlayOnce(tool.sound);
     canvas.Pen.Width = 1;
     canvas.Pen.Color = clRed;
     canvas.Brush.Color = clBlack;

@@ -1,6 +1,6 @@
 #include "Poison.h"
 
-#include "platform/Random.h"
+#include "components/Random.h"
 
 namespace Poison {
 
@@ -15,7 +15,7 @@ bool SpreadPoison(const ToolContext& tool, const TColor& color)
 {
     Canvas& picture = tool.picture;
     tool.setBusy(true);
-    tool.sounds.PlayRepeating(QStringLiteral("poison.wav"));
+    tool.sounds.PlayRepeating(tool.sound);
     // Set once: colour or width chosen during the run act on the strokes
     // still to come.
     picture.Pen.Color = color;

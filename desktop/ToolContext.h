@@ -1,9 +1,10 @@
 #pragma once
 
-#include "platform/Canvas.h"
+#include "components/Canvas.h"
 #include "sound/Sound.h"
 
 #include <QSize>
+#include <QString>
 
 #include <functional>
 
@@ -21,4 +22,6 @@ struct ToolContext {
     // Holds the surface busy while an explosion or a gas run goes on, so
     // that no press starts another over it, and frees it again.
     std::function<void(bool)> setBusy;
+    // The sound of the tool at work, as the tool table names it.
+    QString sound;
 };

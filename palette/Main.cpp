@@ -1,10 +1,10 @@
 #include "Main.h"
 
-#include "assets/Pictures.h"
-#include "desktop/Desktop.h"
 #include "PenDialog.h"
 #include "ToolButtons.h"
-#include "platform/TSpeedButton.h"
+#include "assets/Pictures.h"
+#include "components/TSpeedButton.h"
+#include "desktop/Desktop.h"
 #include "platform/UiFont.h"
 #include "platform/WindowManager.h"
 

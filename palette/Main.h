@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TColor.h"
+#include "components/TColor.h"
 #include "platform/WindowManager.h"
 
 #include <QPointer>

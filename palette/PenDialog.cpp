@@ -1,8 +1,8 @@
 #include "PenDialog.h"
 
 #include "Main.h"
+#include "components/TImage.h"
 #include "desktop/Desktop.h"
-#include "platform/TImage.h"
 #include "platform/UiFont.h"
 #include "platform/WindowManager.h"
 

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-// Where the program's own lines go as it starts, each with the program's
+#include <functional>
+
+// Where the program's every line for its user goes, each with the program's
 // name before it. A Linux program writes them to standard error. A Windows
 // program with windows has no console: a line that leaves it running goes
 // where Qt's messages go there (the debugger's output), and the line that
@@ -11,5 +13,13 @@ namespace Messages {
 
 void say(const QString& line);
 void sayBeforeEnding(const QString& line);
+
+// Hands each line to `listener` instead of the user, until called again with
+// null: how the tests hear what the program says.
+void listenInstead(std::function<void(const QString& line)> listener);
+
+// How this system shows the user a line; `ending` for the one that ends the
+// program. Each system's file has its own.
+void show(const QString& line, bool ending);
 
 } // namespace Messages

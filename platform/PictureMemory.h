@@ -6,6 +6,6 @@
 // 32 MB: after the first copy a 4K picture would come from the heap, and
 // freed pictures would stay there, one more after some copies. A fixed
 // threshold keeps every block of a megabyte or more mapped on its own.
-// The Windows heap needs no such setting. Set as the program loads, before anything big is allocated; returns
-// whether the allocator took it.
+// The Windows heap needs no such setting. Set first thing in main(), before
+// anything big is allocated; returns whether the allocator took it.
 bool keepPicturesOutOfTheHeap();

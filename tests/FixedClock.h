@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Random.h"
+#include "components/Random.h"
 
 #include <cstdint>
 

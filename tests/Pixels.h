@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Canvas.h"
+#include "components/Canvas.h"
 
 #include <QImage>
 #include <QString>

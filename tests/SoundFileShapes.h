@@ -7,10 +7,6 @@
 #include <QTest>
 #include <QtEndian>
 
-#if !defined(Q_OS_WIN)
-#include <sys/stat.h>
-#endif
-
 // What a user may have put in a sound's place, and what the player says of
 // it: the table of files of every shape that the sound suites share, the
 // player's own files among them.
@@ -19,6 +15,13 @@ namespace SoundFileShapes {
 // How a test puts something in a sound's place.
 enum Made { Written, Directory, Fifo, LinkToZero, Unreadable };
 
+// What only some systems can put there, a FIFO or a link to a device; false
+// where this system cannot. Each system's file has its own.
+bool makeOfThisSystem(const QString& path, Made made);
+
+// The table's rows of what this system alone puts there.
+void addRowsOfThisSystem();
+
 // Makes `path` as `made` says; a written file holds `contents`, followed by
 // a hole up to `size` where that is not zero.
 inline bool makeFile(const QString& path, Made made, const QByteArray& contents, qint64 size)
@@ -26,12 +29,9 @@ inline bool makeFile(const QString& path, Made made, const QByteArray& contents,
     switch (made) {
     case Directory:
         return QDir().mkdir(path);
-#if !defined(Q_OS_WIN)
     case Fifo:
-        return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
     case LinkToZero:
-        return QFile::link(QStringLiteral("/dev/zero"), path);
-#endif
+        return makeOfThisSystem(path, made);
     default:
         break;
     }
@@ -97,12 +97,7 @@ inline void addRows(const QByteArray& ourOwnSound)
     row("2 GB sparse", wave(1, 16, 4, 4), "is larger than 16 MB", twoGb);
     row("2 GB sparse, not a WAV", text, "is not a WAV file", twoGb);
     QTest::newRow("a directory") << int(Directory) << QByteArray() << qint64(0) << "is a directory";
-#if !defined(Q_OS_WIN)
-    QTest::newRow("a FIFO") << int(Fifo) << QByteArray() << qint64(0) << "is not a regular file";
-    QTest::newRow("a link to /dev/zero") << int(LinkToZero) << QByteArray() << qint64(0) << "is not a regular file";
-    QTest::newRow("unreadable") << int(Unreadable) << wave(1, 16, 4, 4) << qint64(0)
-                                << "cannot be read: permission denied";
-#endif
+    addRowsOfThisSystem();
 }
 
 } // namespace SoundFileShapes

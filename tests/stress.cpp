@@ -11,11 +11,11 @@
 #include "ToolButtonsLookup.h"
 
 #include "assets/Pictures.h"
+#include "components/Random.h"
+#include "components/TSpeedButton.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
 #include "palette/PenDialog.h"
-#include "platform/Random.h"
-#include "platform/TSpeedButton.h"
 #include "sound/Sound.h"
 
 #include <QApplication>

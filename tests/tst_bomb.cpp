@@ -4,8 +4,8 @@
 #include "RecordedSounds.h"
 
 #include "assets/Pictures.h"
+#include "components/TSpeedButton.h"
 #include "desktop/Bomb.h"
-#include "platform/TSpeedButton.h"
 
 #include <QTest>
 
@@ -62,7 +62,7 @@ QImage burning(const QImage& background, int n, QPoint at)
 void explodeAndCheckEveryStep(Bomb& bomb, Canvas& picture, Sounds& sounds, QPoint at)
 {
     const QImage background = picture.image().copy();
-    BareTool tool(picture, sounds);
+    BareTool tool("bomb", picture, sounds);
     bomb.ExplodeBomb(tool.context, at);
     QVERIFY(tool.busy);
     QCOMPARE(bomb.BombX, at.x());

@@ -1,5 +1,5 @@
-#include "platform/Canvas.h"
-#include "platform/TColor.h"
+#include "components/Canvas.h"
+#include "components/TColor.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -4,8 +4,8 @@
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
 
+#include "components/TSpeedButton.h"
 #include "desktop/Crayon.h"
-#include "platform/TSpeedButton.h"
 
 #include <QTest>
 
@@ -50,7 +50,7 @@ private slots:
         QFETCH(int, maxPixels);
         Canvas canvas(QSize(40, 30));
         RecordedSounds sounds;
-        BareTool tool(canvas, sounds);
+        BareTool tool("crayon", canvas, sounds);
         Crayon::beginStroke(tool.context, width, clRed, QPoint(10, 15));
         Crayon::continueStroke(tool.context, QPoint(30, 15));
 
@@ -65,7 +65,7 @@ private slots:
     {
         Canvas canvas(QSize(40, 30));
         RecordedSounds sounds;
-        BareTool tool(canvas, sounds);
+        BareTool tool("crayon", canvas, sounds);
         Crayon::beginStroke(tool.context, 9, clRed, QPoint(10, 15));
         Crayon::continueStroke(tool.context, QPoint(30, 15));
         const QImage& image = canvas.image();

@@ -1,8 +1,10 @@
+#include "components/TImage.h"
+#include "components/TSpeedButton.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
-#include "platform/TImage.h"
-#include "platform/TSpeedButton.h"
 
+#include "PaletteCaptions.h"
+#include "SaidLines.h"
 #include "XDesktop.h"
 
 #include <QApplication>
@@ -152,19 +154,14 @@ private slots:
     {
         copyDesktop();
         QTRY_COMPARE(serverGeometry(FrmDeskTop->winId()), workArea());
-        static QStringList said;
-        said.clear();
-        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-            said << message;
-        });
+        SaidLines said;
         const QString surface = QString::number(FrmDeskTop->winId());
         for (const QPoint place : { QPoint(100, 130), QPoint(200, 230) }) {
             xdotool({ "windowmove", surface, QString::number(place.x()), QString::number(place.y()) });
             QTRY_COMPARE(FrmDeskTop->pos(), place);
         }
-        qInstallMessageHandler(previous);
-        QCOMPARE(said, QStringList("gusharin: the window manager put the picture at 100,130, 1920 x 1050, not over the "
-                                   "work area at 0,30, 1920 x 1050; the copy may not line up with the desktop."));
+        QCOMPARE(said.lines, QStringList("the window manager put the picture at 100,130, 1920 x 1050, not over the "
+                                         "work area at 0,30, 1920 x 1050; the copy may not line up with the desktop."));
     }
 
     void paletteStaysOnTopWithoutCloseMinimiseOrMaximise()
@@ -189,7 +186,7 @@ private slots:
 
         copyDesktop();
         QTRY_VERIFY(run("xprop", { "-id", wid, "_NET_WM_STATE" }).contains("_NET_WM_STATE_ABOVE"));
-        QTRY_VERIFY(run("xprop", { "-id", wid, "_NET_WM_NAME" }).contains("めにゅー (あそべます)"));
+        QTRY_VERIFY(run("xprop", { "-id", wid, "_NET_WM_NAME" }).contains(PaletteCaptions::Play));
     }
 
     void paletteStaysAboveASurfaceThatCoversTheWholeScreen()

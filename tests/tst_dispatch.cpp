@@ -2,7 +2,8 @@
 #include "RecordedSounds.h"
 #include "ToolButtonsLookup.h"
 
-#include "platform/TSpeedButton.h"
+#include "components/TSpeedButton.h"
+#include "sound/Sound.h"
 
 #include <QTest>
 #include <QTimer>
@@ -22,6 +23,16 @@ class TestDispatch : public QObject {
 
 private slots:
     void cleanup() { Busy = false; }
+
+    // A sound that the tool table names but the player does not load
+    // would leave its tool silent.
+    void everyToolsSoundIsOneThePlayerLoads()
+    {
+        for (const ToolButton& tool : ToolButtons) {
+            if (tool.sound)
+                QVERIFY2(SoundPlayer::Names.contains(QLatin1String(tool.sound)), tool.tool);
+        }
+    }
 
     void pressReachesTheToolThatIsDown_data()
     {
@@ -109,18 +120,31 @@ private slots:
     }
 
     // The hammer lets events run between its cracks: a tool chosen meanwhile
-    // is seen by the checks that follow in the same press.
+    // is seen by the checks that follow in the same press, the gas and the
+    // gun, and not by those before, the bomb.
+    void toolChosenDuringABlowActsInTheSamePress_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QStringList>("sounds");
+        QTest::newRow("gun") << "gun" << QStringList { "once crash.wav", "once gun.wav" };
+        QTest::newRow("gas") << "gas" << QStringList { "once crash.wav", "repeat poison.wav", "stop" };
+        QTest::newRow("bomb") << "bomb" << QStringList { "once crash.wav" };
+    }
+
     void toolChosenDuringABlowActsInTheSamePress()
     {
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, sounds);
         PlayFixture play;
         RecordedSounds recorded;
         choose(*play.palette, "hammer");
-        QTimer::singleShot(0, play.palette.get(), [&] { choose(*play.palette, "gun"); });
+        QTimer::singleShot(0, play.palette.get(), [&] { choose(*play.palette, chosen); });
 
         QTest::mousePress(FrmDeskTop->ImageDeskTop, Qt::LeftButton, {}, QPoint(200, 200));
 
-        QCOMPARE(recorded.calls, QStringList({ "once crash.wav", "once gun.wav" }));
-        QCOMPARE(play.picture().image().pixel(200, 200), qRgb(0, 0, 0));
+        QCOMPARE(recorded.calls, sounds);
+        if (chosen == "gun")
+            QCOMPARE(play.picture().image().pixel(200, 200), qRgb(0, 0, 0));
     }
 
     void movesWithoutTheLeftButtonDoNothing()

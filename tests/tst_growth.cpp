@@ -1,9 +1,10 @@
 #include "PlayFixture.h"
 #include "ToolButtonsLookup.h"
 
-#include "bench/Measure.h"
+#include "bench/Resident.h"
 
-#include "platform/TSpeedButton.h"
+#include "components/TSpeedButton.h"
+#include "platform/PictureMemory.h"
 
 #include <QFile>
 #include <QImage>
@@ -40,16 +41,24 @@ class TestGrowth : public QObject {
     Q_OBJECT
 
 private slots:
+    // Pictures kept out of the heap as the program keeps them, first thing;
+    // the sanitizers' allocator has no such setting.
+    void initTestCase()
+    {
+        const bool taken = keepPicturesOutOfTheHeap();
+        QVERIFY(taken || sanitized());
+    }
+
     // glibc would keep a freed screen-sized block in its heap once it had
     // given one back, and a picture made again from there stays when freed.
     void freedPicturesGoBackToTheSystem()
     {
         if (sanitized())
             QSKIP("the sanitizers keep freed memory aside on purpose");
-        const long before = Measure::residentKb();
+        const long before = Resident::kilobytes();
         for (int i = 0; i < 3; ++i)
             QImage(3840, 2160, QImage::Format_RGB32).fill(Qt::white);
-        const long growth = Measure::residentKb() - before;
+        const long growth = Resident::kilobytes() - before;
         std::printf("resident after three 4K pictures made and freed: %+ld kB\n", growth);
         QVERIFY2(growth <= AllowedGrowthKb, "a freed picture stayed in the program");
     }
@@ -70,7 +79,7 @@ private slots:
         play.palette->BTNLoadClick();
         // Until the window system has had the picture shown once.
         QTest::qWait(500);
-        const long start = Measure::residentKb();
+        const long start = Resident::kilobytes();
         QVERIFY(start > 0);
 
         for (int i = 0; i < ToolSwitches; ++i) {
@@ -80,7 +89,7 @@ private slots:
         }
         QCoreApplication::processEvents();
         QVERIFY(tools[(ToolSwitches - 1) % 6]->Down());
-        const long afterSwitches = Measure::residentKb();
+        const long afterSwitches = Resident::kilobytes();
         // Each copy briefly holds a screen picture or two that go back to
         // the system afterwards, so single readings differ by whole
         // pictures: the lowest and the highest reading of the first copies
@@ -89,7 +98,7 @@ private slots:
         for (int i = 0; i < Copies; ++i) {
             play.palette->BTNLoadClick();
             QCoreApplication::processEvents();
-            readings.push_back(Measure::residentKb());
+            readings.push_back(Resident::kilobytes());
         }
         QVERIFY(FrmDeskTop);
         const auto first = std::minmax_element(readings.begin(), readings.begin() + Compared);

@@ -4,11 +4,11 @@
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
 
+#include "components/Random.h"
+#include "components/TSpeedButton.h"
 #include "desktop/Desktop.h"
 #include "desktop/Hammer.h"
 #include "desktop/Poison.h"
-#include "platform/Random.h"
-#include "platform/TSpeedButton.h"
 
 #include <QTest>
 #include <QTimer>
@@ -106,7 +106,7 @@ struct RecordedBlow {
     {
         picture.Pen.Color = clRed;
         picture.Pen.Width = 7;
-        BareTool tool(picture, sounds);
+        BareTool tool("hammer", picture, sounds);
         tool.letEventsRun = [&] {
             afterCrack << picture.image();
             return int(afterCrack.size()) != stopAtCall;
@@ -322,7 +322,7 @@ private slots:
         Canvas picture(QSize(300, 300));
         RecordedSounds sounds;
         int calls = 0;
-        BareTool tool(picture, sounds);
+        BareTool tool("hammer", picture, sounds);
         tool.letEventsRun = [&] {
             if (++calls == 1)
                 picture.Pen.Color = clRed;
@@ -373,7 +373,7 @@ private slots:
         TColor poisonColor = clWhite;
         PoisonCalls seen;
         Random::setSeed(777);
-        BareTool tool(picture, sounds);
+        BareTool tool("gas", picture, sounds);
         tool.letEventsRun = [&] {
             ++seen.count;
             seen.alwaysBusy = seen.alwaysBusy && tool.busy;
@@ -403,7 +403,7 @@ private slots:
         RecordedSounds sounds;
         TColor poisonColor = clWhite;
         int calls = 0;
-        BareTool tool(picture, sounds);
+        BareTool tool("gas", picture, sounds);
         tool.letEventsRun = [&] {
             // As the palette's colour and width dialogs do.
             if (++calls == 2) {
@@ -426,7 +426,7 @@ private slots:
         RecordedSounds sounds;
         const TColor poisonColor = clWhite;
         PoisonCalls seen;
-        BareTool tool(picture, sounds);
+        BareTool tool("gas", picture, sounds);
         tool.letEventsRun = [&] {
             seen.pictures << picture.image();
             if (++seen.count == 1)
@@ -451,7 +451,7 @@ private slots:
         const TColor poisonColor = clWhite;
         QSize area = picture.size();
         QImage afterFirstStroke;
-        BareTool tool(picture, sounds);
+        BareTool tool("gas", picture, sounds);
         tool.context.viewSize = [&] { return area; };
         tool.letEventsRun = [&] {
             if (afterFirstStroke.isNull()) {
@@ -491,7 +491,7 @@ private slots:
         const TColor poisonColor = clWhite;
         int calls = 0;
         Random::setSeed(4242);
-        BareTool tool(picture, sounds);
+        BareTool tool("gas", picture, sounds);
         tool.letEventsRun = [&] { return ++calls != stopAtCall; };
         QVERIFY(!Poison::SpreadPoison(tool.context, poisonColor));
         QCOMPARE(calls, stopAtCall);

@@ -4,9 +4,9 @@
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
 
+#include "components/TSpeedButton.h"
 #include "desktop/Gun.h"
 #include "desktop/Knife.h"
-#include "platform/TSpeedButton.h"
 
 #include <QPolygonF>
 #include <QTest>
@@ -116,7 +116,7 @@ private slots:
         canvas.Brush.Style = BrushStyle::Clear;
         const QImage before = canvas.image().copy();
 
-        Knife::cut(BareTool(canvas, sounds).context, from, to);
+        Knife::cut(BareTool("knife", canvas, sounds).context, from, to);
         const QImage& image = canvas.image();
         QCOMPARE(sounds.calls, QStringList { "once knife.wav" });
         QCOMPARE(image.pixel(blackAt), Black);
@@ -150,8 +150,8 @@ private slots:
         RecordedSounds sounds;
         Canvas forth(QSize(120, 100));
         Canvas back(QSize(120, 100));
-        Knife::cut(BareTool(forth, sounds).context, from, to);
-        Knife::cut(BareTool(back, sounds).context, to, from);
+        Knife::cut(BareTool("knife", forth, sounds).context, from, to);
+        Knife::cut(BareTool("knife", back, sounds).context, to, from);
 
         // Away from the outline and the chord, every pixel of the ellipse
         // is black in exactly one of the two.
@@ -192,7 +192,7 @@ private slots:
         QFETCH(QPoint, to);
         RecordedSounds sounds;
         Canvas canvas(QSize(120, 100));
-        Knife::cut(BareTool(canvas, sounds).context, from, to);
+        Knife::cut(BareTool("knife", canvas, sounds).context, from, to);
         QCOMPARE(sounds.calls, QStringList { "once knife.wav" });
 
         const QImage& image = canvas.image();
@@ -237,7 +237,7 @@ private slots:
         picture.Brush.Style = BrushStyle::Clear;
         const QImage before = picture.image().copy();
 
-        gun.FireGun(BareTool(picture, sounds).context, at);
+        gun.FireGun(BareTool("gun", picture, sounds).context, at);
         QCOMPARE(sounds.calls, QStringList { "once gun.wav" });
         QVERIFY(gun.TimerGun.Enabled());
 
@@ -287,7 +287,7 @@ private slots:
         Gun gun;
         Canvas picture(QSize(64, 48));
         paintPattern(picture);
-        BareTool tool(picture, sounds);
+        BareTool tool("gun", picture, sounds);
         gun.FireGun(tool.context, QPoint(20, 20));
         const QImage afterFirst = picture.image().copy();
 

@@ -1,6 +1,6 @@
+#include "components/TSpeedButton.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
-#include "platform/TSpeedButton.h"
 
 #include "XDesktop.h"
 

@@ -1,8 +1,10 @@
+#include "PaletteCaptions.h"
 #include "PlayFixture.h"
+#include "SaidLines.h"
 
+#include "components/TSpeedButton.h"
 #include "desktop/Desktop.h"
 #include "palette/Main.h"
-#include "platform/TSpeedButton.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -19,6 +21,10 @@ ScreenRead unreadableScreen(const QRect&)
 {
     return { {}, QStringLiteral("the test display does not let programs read the screen") };
 }
+
+// What the user is told of it.
+const QString UnreadableLine
+    = QStringLiteral("the desktop could not be copied: the test display does not let programs read the screen.");
 
 QRgb pictureCorner()
 {
@@ -61,7 +67,7 @@ private slots:
         QCOMPARE(palette->PenColor, clRed);
         QCOMPARE(palette->PoisonColor, clWhite);
 
-        QCOMPARE(palette->windowTitle(), QStringLiteral("ぐしゃりん！Ver1.21"));
+        QCOMPARE(palette->windowTitle(), PaletteCaptions::First);
         QCOMPARE(palette->size(), QSize(172, 63));
         QCOMPARE(palette->minimumSize(), palette->maximumSize());
         const Qt::WindowFlags flags = palette->windowFlags();
@@ -118,7 +124,7 @@ private slots:
         QVERIFY(FrmDeskTop->isVisible());
         QVERIFY(palette->isVisible());
         QCOMPARE(FrmDeskTop->windowTitle(), QStringLiteral("FrmDeskTop"));
-        QCOMPARE(palette->windowTitle(), QStringLiteral("めにゅー (あそべます)"));
+        QCOMPARE(palette->windowTitle(), PaletteCaptions::Play);
         QVERIFY(palette->PanelTools->isVisible());
         QVERIFY(!palette->showsOwnHint());
         QCOMPARE(palette->BTNLoad->toolTip(), QStringLiteral("ですくとっぷこぴー"));
@@ -143,7 +149,7 @@ private slots:
         Busy = true;
         palette->BTNLoadClick();
         QCOMPARE(FrmDeskTop, nullptr);
-        QCOMPARE(palette->windowTitle(), QStringLiteral("ぐしゃりん！Ver1.21"));
+        QCOMPARE(palette->windowTitle(), PaletteCaptions::First);
         QVERIFY(palette->showsOwnHint());
 
         Busy = false;
@@ -161,9 +167,9 @@ private slots:
         palette->BTNLoadClick();
         TFrmDeskTop::setScreenReader(unreadableScreen);
 
-        QTest::ignoreMessage(QtWarningMsg,
-            "gusharin: the desktop could not be copied: the test display does not let programs read the screen.");
+        SaidLines said;
         palette->BTNLoadClick();
+        QCOMPARE(said.lines, QStringList(UnreadableLine));
 
         QVERIFY(FrmDeskTop->isVisible());
         QVERIFY(palette->isVisible());
@@ -178,8 +184,9 @@ private slots:
     void failedFirstCopyStillShowsBothWindows()
     {
         TFrmDeskTop::setScreenReader(unreadableScreen);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be copied"));
+        SaidLines said;
         palette->BTNLoadClick();
+        QCOMPARE(said.lines, QStringList(UnreadableLine));
         QVERIFY(FrmDeskTop->isVisible());
         QVERIFY(palette->isVisible());
         QVERIFY(palette->PanelTools->isVisible());

@@ -4,13 +4,13 @@
 #include "RecordedSounds.h"
 
 #include "assets/Pictures.h"
+#include "components/Random.h"
+#include "components/TSpeedButton.h"
 #include "desktop/Bomb.h"
 #include "desktop/Crayon.h"
 #include "desktop/Gun.h"
 #include "desktop/Hammer.h"
 #include "desktop/Knife.h"
-#include "platform/Random.h"
-#include "platform/TSpeedButton.h"
 
 #include "XDesktop.h"
 
@@ -182,7 +182,7 @@ private slots:
         Canvas expected(play.picture().size());
         expected.CopyRect(QRect(QPoint(0, 0), expected.size()), play.picture().image(), expected.image().rect());
         RecordedSounds sounds;
-        BareTool tool(expected, sounds);
+        BareTool tool(QString::fromLatin1(QTest::currentDataTag()), expected, sounds);
         Random::setClock([] { return 12345u; });
         Random::setSeed(777);
         if (button == "BTNPEN") {

@@ -1,9 +1,10 @@
 #include "FakePortal.h"
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
+#include "SaidLines.h"
 
+#include "components/TSpeedButton.h"
 #include "platform/linux/PortalScreenshot.h"
-#include "platform/TSpeedButton.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -14,15 +15,6 @@
 #include <QTest>
 
 namespace {
-
-QStringList warnings;
-
-// The program's own lines; the offscreen platform has its own to say.
-void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("gusharin: ")))
-        warnings << message;
-}
 
 QByteArray png(const QImage& image)
 {
@@ -68,7 +60,6 @@ class TestPortal : public QObject {
 private slots:
     void init()
     {
-        warnings.clear();
         QVERIFY(m_folder.isValid());
     }
 
@@ -84,7 +75,7 @@ private slots:
         QTest::addColumn<bool>("portalRuns");
         QTest::addColumn<QString>("line");
         const QByteArray picture = png(FakePortal::desktop(desktopSize(), 1));
-        const QString unreadable = "gusharin: the desktop could not be copied: the screenshot file could not be read.";
+        const QString unreadable = "the desktop could not be copied: the screenshot file could not be read.";
 
         QTest::newRow("the picture") << FakePortal::Answer { 0, 0, false, picture } << true << QString();
         QTest::newRow("the picture at scale 2")
@@ -92,20 +83,20 @@ private slots:
         QTest::newRow("the picture, late") << FakePortal::Answer { 0, 400, false, picture } << true << QString();
         QTest::newRow("the picture on another handle") << FakePortal::Answer { 0, 0, true, picture } << true << QString();
         QTest::newRow("refused") << FakePortal::Answer { 1, 0, false, {} } << true
-                                 << "gusharin: the desktop could not be copied: the desktop refused or cancelled the screenshot.";
+                                 << "the desktop could not be copied: the desktop refused or cancelled the screenshot.";
         QTest::newRow("failed") << FakePortal::Answer { 2, 0, false, {} } << true
-                                << "gusharin: the desktop could not be copied: the desktop's screenshot service failed.";
-        const QString noAnswer = "gusharin: the desktop could not be copied: the desktop portal did not answer within 0.8 s.";
+                                << "the desktop could not be copied: the desktop's screenshot service failed.";
+        const QString noAnswer = "the desktop could not be copied: the desktop portal did not answer within 0.8 s.";
         QTest::newRow("no answer") << FakePortal::Answer { -1, 0, false, {} } << true << noAnswer;
         QTest::newRow("the picture after the wait") << FakePortal::Answer { 0, 1500, false, picture } << true << noAnswer;
         QTest::newRow("not a PNG") << FakePortal::Answer { 0, 0, false, "GIF89a, or so it says" } << true << unreadable;
         QTest::newRow("an empty file") << FakePortal::Answer { 0, 0, false, "" } << true << unreadable;
         QTest::newRow("no file") << FakePortal::Answer { 0, 0, false, {} } << true << unreadable;
         QTest::newRow("no Screenshot interface") << FakePortal::Answer { 0, 0, false, picture, false } << true
-                                                 << "gusharin: the desktop could not be copied: this desktop offers no screenshot portal "
+                                                 << "the desktop could not be copied: this desktop offers no screenshot portal "
                                                     "(xdg-desktop-portal-gnome, -kde, or -wlr with -gtk provide one).";
         QTest::newRow("no portal") << FakePortal::Answer {} << false
-                                   << "gusharin: the desktop could not be copied: no desktop portal is running.";
+                                   << "the desktop could not be copied: no desktop portal is running.";
     }
 
     void everyAnswer()
@@ -120,11 +111,9 @@ private slots:
             portal = std::make_unique<FakePortal>(answer, m_folder.path());
         TFrmDeskTop::setScreenReader([](const QRect& area) { return readScreenThroughPortal(area, std::chrono::milliseconds(800)); });
 
-        const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+        SaidLines said;
         play.palette->BTNLoadClick();
-        qInstallMessageHandler(previous);
-
-        QCOMPARE(warnings, line.isEmpty() ? QStringList() : QStringList { line });
+        QCOMPARE(said.lines, line.isEmpty() ? QStringList() : QStringList { line });
         QVERIFY(FrmDeskTop->isVisible());
         QVERIFY(play.palette->isVisible());
         // Whenever the desktop answers, even after the program stopped

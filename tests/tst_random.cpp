@@ -1,6 +1,6 @@
 #include "FixedClock.h"
 
-#include "platform/Random.h"
+#include "components/Random.h"
 
 #include <QTest>
 

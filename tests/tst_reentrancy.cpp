@@ -2,7 +2,7 @@
 #include "RecordedSounds.h"
 #include "ToolButtonsLookup.h"
 
-#include "platform/TSpeedButton.h"
+#include "components/TSpeedButton.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

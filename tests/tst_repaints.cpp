@@ -1,4 +1,4 @@
-#include "platform/TImage.h"
+#include "components/TImage.h"
 
 #include <QElapsedTimer>
 #include <QPaintEvent>

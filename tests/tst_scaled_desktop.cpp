@@ -1,11 +1,11 @@
 #include "BareTool.h"
 #include "RecordedSounds.h"
 
-#include "desktop/Desktop.h"
+#include "components/TSpeedButton.h"
 #include "desktop/Crayon.h"
+#include "desktop/Desktop.h"
 #include "palette/Main.h"
 #include "palette/PenDialog.h"
-#include "platform/TSpeedButton.h"
 
 #include "XDesktop.h"
 
@@ -164,7 +164,7 @@ private slots:
         expected.CopyRect(QRect(QPoint(0, 0), expected.size()), FrmDeskTop->picture().image(),
             QRect(QPoint(0, 0), expected.size()));
         RecordedSounds sounds;
-        BareTool tool(expected, sounds);
+        BareTool tool("crayon", expected, sounds);
         Crayon::beginStroke(tool.context, palette->PenWidth, palette->PenColor, from);
         Crayon::continueStroke(tool.context, to);
 

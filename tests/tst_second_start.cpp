@@ -1,3 +1,4 @@
+#include "PaletteCaptions.h"
 #include "PrivateBus.h"
 #include "XDesktop.h"
 
@@ -26,7 +27,6 @@
 // runtime folder.
 namespace {
 
-const QString Caption = QStringLiteral("ぐしゃりん！Ver1.21");
 const QString Surface = QStringLiteral("FrmDeskTop");
 
 QString run(const QString& program, const QStringList& arguments, const QString& display = {})
@@ -180,7 +180,7 @@ private slots:
     void init()
     {
         // The server lets a program's windows go a moment after the program.
-        QTRY_VERIFY_WITH_TIMEOUT(windowsTitled(Caption).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(windowsTitled(PaletteCaptions::First).isEmpty(), 20000);
         m_runtime.emplace();
         QVERIFY(QFile::setPermissions(m_runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         m_other = std::make_unique<QProcess>();
@@ -229,7 +229,7 @@ private slots:
 
         QTRY_COMPARE(activeWindow(), palette);
         QVERIFY(isViewable(palette));
-        QCOMPARE(windowsTitled(Caption), QStringList { palette });
+        QCOMPARE(windowsTitled(PaletteCaptions::First), QStringList { palette });
         if (withStartupId)
             QTRY_VERIFY2(messages.heard().contains("remove: ID=\"" + startupId + '"'), qPrintable(messages.heard().join("; ")));
         // Only the way of the row was taken, and it is the user's alone.
@@ -261,7 +261,7 @@ private slots:
             killed.process.kill();
             QVERIFY(killed.process.waitForFinished());
         }
-        QTRY_VERIFY(windowsTitled(Caption).isEmpty());
+        QTRY_VERIFY(windowsTitled(PaletteCaptions::First).isEmpty());
 
         Program next(environment(onTheBus));
         const QString palette = waitForPalette();
@@ -298,7 +298,7 @@ private slots:
         QCOMPARE(later.exitCode(), 1);
         QCOMPARE(later.readAllStandardError(),
             QByteArray("gusharin: the program already runs on this display, but does not answer.\n"));
-        QCOMPARE(windowsTitled(Caption).size(), 1);
+        QCOMPARE(windowsTitled(PaletteCaptions::First).size(), 1);
     }
 
     void programsOnOtherDisplaysDoNotMeet_data()
@@ -320,9 +320,9 @@ private slots:
 
         Program other(there);
 
-        QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(Caption, display.name).size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(PaletteCaptions::First, display.name).size(), 1, 20000);
         QVERIFY(other.process.state() == QProcess::Running);
-        QCOMPARE(windowsTitled(Caption).size(), 1);
+        QCOMPARE(windowsTitled(PaletteCaptions::First).size(), 1);
     }
 
     // The palette is hidden while the desktop is copied, and the copy reads
@@ -421,7 +421,7 @@ private:
     static QString waitForPalette()
     {
         QString palette;
-        return QTest::qWaitFor([&palette] { return !(palette = shownWindowTitled(Caption)).isEmpty(); }, 20000)
+        return QTest::qWaitFor([&palette] { return !(palette = shownWindowTitled(PaletteCaptions::First)).isEmpty(); }, 20000)
             ? palette
             : QString();
     }

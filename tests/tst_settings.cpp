@@ -2,8 +2,8 @@
 #include "PlayFixture.h"
 #include "RecordedSounds.h"
 
+#include "components/TSpeedButton.h"
 #include "palette/PenDialog.h"
-#include "platform/TSpeedButton.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,3 +1,5 @@
+#include "InstanceWays.h"
+
 #include "platform/SingleInstance.h"
 
 #include <QGuiApplication>
@@ -6,12 +8,6 @@
 
 #include <cstdio>
 #include <memory>
-
-#if !defined(Q_OS_WIN)
-#include "PrivateBus.h"
-
-#include <QTemporaryDir>
-#endif
 
 // The system's way of holding the program's place, used as the program uses
 // it, in processes of the suite's own: this program started again as a
@@ -35,12 +31,8 @@ public:
     {
         auto& process = *m_started.emplace_back(std::make_unique<QProcess>());
         process.setProcessEnvironment(environment);
-        QStringList arguments { way, name };
-#if defined(Q_OS_WIN)
-        // Wine hands no QT_ variable on.
-        arguments << "-platform" << "offscreen";
-#endif
-        process.start(QCoreApplication::applicationFilePath(), arguments);
+        process.start(QCoreApplication::applicationFilePath(),
+            QStringList { way, name } + InstanceWays::platformArguments());
         return process;
     }
 
@@ -61,17 +53,10 @@ QStringList linesOf(QProcess& first)
 
 const QString Asked = QStringLiteral("asked");
 
-// What the first start hears of a later one: on Linux what its desktop gave
-// it; Windows hands nothing on.
+// What the first start hears of a later one.
 QString askedWith(const QString& startupId, const QString& activationToken)
 {
-#if defined(Q_OS_WIN)
-    Q_UNUSED(startupId)
-    Q_UNUSED(activationToken)
-    return Asked;
-#else
-    return QStringLiteral("%1 %2 %3").arg(Asked, startupId, activationToken);
-#endif
+    return InstanceWays::heard(Asked, startupId, activationToken);
 }
 
 // The program's part, run by the child processes.
@@ -99,8 +84,6 @@ int runAsStart(int argc, char* argv[])
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(QProcessEnvironment)
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -167,29 +150,11 @@ private slots:
 private:
     // Each way this system has of holding the place, as the environment of
     // the starts.
-    void ways()
-    {
-        QTest::addColumn<QProcessEnvironment>("environment");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-#if defined(Q_OS_WIN)
-        QTest::newRow("named objects of the session") << environment;
-#else
-        for (const char* name : { "DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address);
-        QTest::newRow("session bus") << environment;
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-        QTest::newRow("runtime folder") << environment;
-#endif
-    }
+    void ways() { m_ways.addRows(); }
 
     // A name of the suite's own, which the program's starts never meet.
     const QString m_name = QStringLiteral("io.github.gusharin.test%1").arg(QCoreApplication::applicationPid());
-#if !defined(Q_OS_WIN)
-    const PrivateBus m_bus { QStringLiteral(GUSHARIN_BUS_CONFIGURATION) };
-    const QTemporaryDir m_runtime;
-#endif
+    const InstanceWays m_ways;
 };
 
 int main(int argc, char* argv[])

@@ -2,7 +2,7 @@
 #include "SinkRecorder.h"
 #include "SoundFileShapes.h"
 
-#include "bench/Measure.h"
+#include "bench/Resident.h"
 #include "sound/ConvertSamples.h"
 #include "sound/Sound.h"
 #include "sound/WaveFile.h"
@@ -12,12 +12,12 @@
 #include <QFile>
 #include <QtEndian>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
-#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -288,19 +288,15 @@ private slots:
         QTimer ticks;
         connect(&ticks, &QTimer::timeout, tick);
         ticks.start(5);
-        // Windows keeps one peak for the whole run: there the peak counted
-        // is the run's so far, which bounds this row's all the same.
-#if !defined(Q_OS_WIN)
-        QVERIFY(Measure::resetPeakResident());
-#endif
-        const long residentBefore = Measure::residentKb();
+        QVERIFY(Resident::resetPeak());
+        const long residentBefore = Resident::kilobytes();
         const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
         clock.start();
         SoundPlayer player({ folder.path() });
         QTRY_VERIFY_WITH_TIMEOUT(player.hasLoaded(), 10000);
         tick();
         qInstallMessageHandler(previous);
-        const long peakGrowth = Measure::residentKb("VmHWM") - residentBefore;
+        const long peakGrowth = Resident::kilobytes("VmHWM") - residentBefore;
         std::printf("%s: the window stalled for %lld ms at the most; resident at the peak %+ld kB\n",
             QTest::currentDataTag(), longestStall, peakGrowth);
 
@@ -447,15 +443,17 @@ private slots:
         }
     }
 
-#if !defined(Q_OS_WIN)
     // The server stalls, loses its sink and is killed while the gas hisses,
     // then a new one starts. The player goes on being asked for sounds and
     // must neither crash nor hang, on the way out either, and must sound
     // again on the new server. In a process of its own, which starts its own
-    // servers.
+    // servers: where the program reaches a PulseAudio server itself, not
+    // through Windows' audio engine.
     void theServerGoingAwayIsSurvived()
     {
         requireSoundServer();
+        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
+            QSKIP("no PulseAudio server of the test's own can be started here");
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("GUSHARIN_TEST_SERVER_GOES_AWAY", "1");
@@ -490,9 +488,13 @@ private slots:
         player.PlayRepeating(QStringLiteral("poison.wav"));
 
         // A server too busy to answer for a while.
-        ::kill(pid_t(server.processId()), SIGSTOP);
+        const auto signal = [&server](const char* name) {
+            return QProcess::execute("sh", { "-c", QStringLiteral("kill -%1 \"$1\"").arg(QLatin1String(name)), "sh",
+                QString::number(server.processId()) });
+        };
+        QCOMPARE(signal("STOP"), 0);
         QTest::qWait(1500);
-        ::kill(pid_t(server.processId()), SIGCONT);
+        QCOMPARE(signal("CONT"), 0);
         QVERIFY2(heardWithin(player, QStringLiteral("bomb.wav"), 2000), "not after the server stalled");
 
         // The sink taken away and a new one put in its place.
@@ -512,7 +514,6 @@ private slots:
         QVERIFY2(heardWithin(player, QStringLiteral("bomb.wav"), 15000), "not on a new server");
         player.Stop();
     }
-#endif
 
     void soundReachesTheSpeakers()
     {

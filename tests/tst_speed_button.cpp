@@ -1,8 +1,8 @@
 #include "Pixels.h"
 
 #include "assets/Pictures.h"
-#include "platform/ButtonFace.h"
-#include "platform/TSpeedButton.h"
+#include "components/ButtonFace.h"
+#include "components/TSpeedButton.h"
 
 #include <QTest>
 

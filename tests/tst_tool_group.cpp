@@ -2,7 +2,7 @@
 #include "ToolButtonsLookup.h"
 
 #include "assets/Pictures.h"
-#include "platform/TSpeedButton.h"
+#include "components/TSpeedButton.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,9 +2,9 @@
 #include "ToolButtonsLookup.h"
 #include "XDesktop.h"
 
+#include "components/TSpeedButton.h"
 #include "platform/Screen.h"
 #include "platform/Session.h"
-#include "platform/TSpeedButton.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,21 +2,8 @@
 
 #include <cstdio>
 
-namespace {
-
-void writeLine(const QString& line)
+// Standard error, whether the line ends the program or not.
+void Messages::show(const QString& line, bool)
 {
     std::fprintf(stderr, "gusharin: %s\n", qUtf8Printable(line));
-}
-
-} // namespace
-
-void Messages::say(const QString& line)
-{
-    writeLine(line);
-}
-
-void Messages::sayBeforeEnding(const QString& line)
-{
-    writeLine(line);
 }

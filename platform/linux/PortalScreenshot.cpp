@@ -1,6 +1,6 @@
 #include "platform/linux/PortalScreenshot.h"
 
-#include "platform/EventWait.h"
+#include "components/EventWait.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

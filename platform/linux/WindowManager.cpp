@@ -1,6 +1,7 @@
 #include "platform/WindowManager.h"
 
 #include "SwayCommands.h"
+#include "XProperties.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,11 +19,8 @@
 
 namespace {
 
-xcb_connection_t* xConnection()
-{
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
+using XProperties::atom;
+using XProperties::Reply;
 
 // The window's X id, its window made first if need be. A widget asked for
 // its winId() is marked native, and Qt then makes every child of its parent
@@ -39,15 +37,6 @@ xcb_window_t xWindow(const QWidget* window)
     if (!window->testAttribute(Qt::WA_WState_Created))
         (const_cast<QWidget*>(window)->*&Maker::create)(0, true, true);
     return static_cast<xcb_window_t>(window->internalWinId());
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t { XCB_ATOM_NONE };
-    std::free(reply);
-    return found;
 }
 
 // The X server speaks in device pixels, Qt's windows in logical ones. A
@@ -81,36 +70,24 @@ constexpr std::uint32_t BorderDecoration = 1u << 1, TitleDecoration = 1u << 3;
 
 xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window)
 {
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-    const xcb_window_t root = geometry ? geometry->root : xcb_window_t { XCB_WINDOW_NONE };
-    std::free(geometry);
-    return root;
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    return geometry ? geometry->root : xcb_window_t { XCB_WINDOW_NONE };
 }
 
 bool isViewable(xcb_connection_t* connection, xcb_window_t window)
 {
-    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(connection,
-        xcb_get_window_attributes(connection, window), nullptr);
-    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(attributes);
-    return viewable;
+    const Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 // Whether the window manager says it takes the request `name`.
 bool windowManagerTakes(xcb_connection_t* connection, xcb_window_t root, const char* name)
 {
-    const xcb_atom_t wanted = atom(connection, name);
-    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, root,
-        atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 1024);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-    bool taken = false;
-    if (reply && reply->format == 32) {
-        const auto* supported = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        const int count = xcb_get_property_value_length(reply) / 4;
-        taken = std::find(supported, supported + count, wanted) != supported + count;
-    }
-    std::free(reply);
-    return taken;
+    const std::vector<std::uint32_t> supported
+        = XProperties::values(connection, root, atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 1024);
+    return std::find(supported.begin(), supported.end(), atom(connection, name)) != supported.end();
 }
 
 // The time of the user's act that a startup id carries after "_TIME".
@@ -191,7 +168,7 @@ WindowManager::UserStart WindowManager::thisStart()
 
 void WindowManager::activate(QWidget* window, const UserStart& start)
 {
-    xcb_connection_t* connection = xConnection();
+    xcb_connection_t* connection = XProperties::connection();
     if (!connection) {
         // Qt on Wayland asks to be activated with the token it finds here,
         // and takes it away.
@@ -231,7 +208,7 @@ void WindowManager::activate(QWidget* window, const UserStart& start)
 
 void WindowManager::titleBarOnly(QWidget* window, bool closable)
 {
-    xcb_connection_t* connection = xConnection();
+    xcb_connection_t* connection = XProperties::connection();
     if (!connection)
         return;
     const xcb_window_t id = xWindow(window);
@@ -251,38 +228,29 @@ void WindowManager::titleBarOnly(QWidget* window, bool closable)
 
 QPoint WindowManager::clientPosition(const QWidget* window)
 {
-    xcb_connection_t* connection = xConnection();
+    xcb_connection_t* connection = XProperties::connection();
     if (!connection)
         return window->pos();
     const auto id = xWindow(window);
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
-    if (!geometry)
+    const xcb_window_t root = rootOf(connection, id);
+    if (root == XCB_WINDOW_NONE)
         return window->pos();
-    xcb_translate_coordinates_reply_t* translated = xcb_translate_coordinates_reply(connection,
-        xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr);
-    const QPoint position = translated ? toLogical(QPoint(translated->dst_x, translated->dst_y), window) : window->pos();
-    std::free(translated);
-    std::free(geometry);
-    return position;
+    const Reply<xcb_translate_coordinates_reply_t> translated(
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr));
+    return translated ? toLogical(QPoint(translated->dst_x, translated->dst_y), window) : window->pos();
 }
 
 QMargins WindowManager::frameExtents(const QWidget* window)
 {
-    xcb_connection_t* connection = xConnection();
+    xcb_connection_t* connection = XProperties::connection();
     if (!connection)
         return {};
-    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
-    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0,
-        xWindow(window), extents, XCB_ATOM_CARDINAL, 0, 4);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-    QMargins frame;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
-        const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        // Left, right, top, bottom.
-        frame = QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
-    }
-    std::free(reply);
-    return toLogical(frame, window);
+    const std::vector<std::uint32_t> sides = XProperties::values(
+        connection, xWindow(window), atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+    if (sides.size() != 4)
+        return toLogical(QMargins(), window);
+    // Left, right, top, bottom.
+    return toLogical(QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3])), window);
 }
 
 namespace {
@@ -290,7 +258,7 @@ namespace {
 // A sway command for one X window, which sway knows by its X id.
 bool runForWindow(const QWidget* window, const char* command)
 {
-    return xConnection()
+    return XProperties::connection()
         && SwayCommands::run("[id=" + QByteArray::number(xWindow(window)) + "] " + QByteArray(command));
 }
 
@@ -321,28 +289,21 @@ void WindowManager::keepAbove(QWidget* above, QWidget* below)
     // Written here, not through Qt, which takes it away from a main window
     // each time it shows one.
     const xcb_window_t owner = xWindow(below);
-    xcb_change_property(xConnection(), XCB_PROP_MODE_REPLACE, xWindow(above), XCB_ATOM_WM_TRANSIENT_FOR,
+    xcb_change_property(XProperties::connection(), XCB_PROP_MODE_REPLACE, xWindow(above), XCB_ATOM_WM_TRANSIENT_FOR,
         XCB_ATOM_WINDOW, 32, 1, &owner);
-    xcb_flush(xConnection());
+    xcb_flush(XProperties::connection());
 }
 
 void WindowManager::skipTaskbarAndPager(QWidget* window)
 {
-    xcb_connection_t* connection = xConnection();
+    xcb_connection_t* connection = XProperties::connection();
     if (!connection)
         return;
     const xcb_window_t id = xWindow(window);
     const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
     // Added to whatever the state holds; Qt adds its own to these when it
     // maps the window.
-    std::vector<xcb_atom_t> states;
-    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 64);
-    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
-        const auto* held = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        if (reply->format == 32)
-            states.assign(held, held + xcb_get_property_value_length(reply) / 4);
-        std::free(reply);
-    }
+    std::vector<xcb_atom_t> states = XProperties::values(connection, id, state, XCB_ATOM_ATOM, 64);
     for (const char* name : { "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER" }) {
         const xcb_atom_t skip = atom(connection, name);
         if (std::find(states.begin(), states.end(), skip) == states.end())

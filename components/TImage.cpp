@@ -1,20 +1,11 @@
 #include "TImage.h"
 
-#include "PictureMemory.h"
-
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 
 #include <algorithm>
-
-namespace {
-
-// Every program that shows a picture links this file.
-[[maybe_unused]] const bool picturesOutOfTheHeap = keepPicturesOutOfTheHeap();
-
-} // namespace
 
 TImage::TImage(QWidget* parent)
     : QWidget(parent)

@@ -1,4 +1,4 @@
-#include "WindowManager.h"
+#include "platform/WindowManager.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -26,4 +26,12 @@ protected:
 void WindowManager::keepFromMinimising(QWidget* window)
 {
     window->installEventFilter(new MinimisingUndone(window));
+}
+
+void WindowManager::bringForward(QWidget* window, const UserStart& start)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    activate(window, start);
 }

@@ -1,4 +1,4 @@
-#include "platform/Screen.h"
+#include "platform/DisplayFitness.h"
 
 #include <QGuiApplication>
 #include <QScreen>
