@@ -9,18 +9,20 @@
 #
 #   end-to-end.sh BUILD_FOLDER SOURCE_FOLDER
 set -euo pipefail
+inner=""
+if [ "${1:-}" = --inner ]; then inner=1; shift; fi
 build=$(realpath "$1")
 source=$(realpath "$2")
 
-if [ "${3:-}" != --inner ]; then
+if [ -z "$inner" ]; then
     root=$(mktemp -d)
     trap 'rm -rf "$root"' EXIT
     DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
-    "$source/tests/x-session.sh" -- "$source/tests/pulse-session.sh" "$source/tests/end-to-end.sh" "$build" "$source" --inner "$root"
+    "$source/tests/x-session.sh" -- "$source/tests/pulse-session.sh" "$source/tests/end-to-end.sh" --inner "$build" "$source" "$root"
     exit
 fi
 
-root=$4
+root=$3
 work=$root/work
 mkdir -p "$work" "$root/home"
 # A home of its own, so that whatever the program keeps there can be listed.
@@ -121,18 +123,6 @@ read -r area_x area_y area_width area_height < <(work_area)
 tool gas poison.wav "$area_x,$area_y $((area_x + area_width - 1)),$((area_y + area_height - 1))" mousemove 1000 400 click 1
 
 # --- the menus and dialogs: each opens where it must and goes again
-windows() { search_windows --onlyvisible --class '^gusharin$' | sort; }
-# Right-clicks a tool button and picks the menu's entry with the keyboard.
-more_windows_than() { [ "$(windows | wc -l)" -gt "$1" ]; }
-pick_from_menu() {
-    local button=$1 downs=$2 before
-    before=$(windows | wc -l)
-    press "$button" 3
-    wait_until more_windows_than "$before" || fail "no menu opened over the $button's button"
-    for _ in $(seq "$downs"); do xdotool key Down; done
-    xdotool key Return
-}
-
 # Qt's colour dialog speaks Japanese like the palette, here in the C locale.
 pick_from_menu crayon 1
 wait_for_window --onlyvisible --name '^色を選択$' >/dev/null
@@ -167,7 +157,7 @@ step "a fresh copy shows the untouched desktop again"
 
 # --- the end
 end_program
-[ -z "$(windows)" ] || fail "windows are left after the end: $(windows)"
+[ -z "$(program_windows)" ] || fail "windows are left after the end: $(program_windows)"
 # Without a sound server the program says so; otherwise it has nothing to say.
 [ "$sound" = 0 ] || ! grep -q . "$work/stderr" || fail "the program said something"
 step "the end command ends the program with status 0 and leaves no window"

@@ -57,6 +57,14 @@ geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
         /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
 }
+# True once the window's place and size are the same twice in a row, a
+# tenth of a second apart: the window manager has put it where it goes.
+holds_still() {
+    local before
+    before=$(geometry "$1")
+    sleep 0.1
+    [ "$(geometry "$1")" = "$before" ]
+}
 mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 hidden() { ! mapped "$1"; }
 # The frame the window manager gives a window, left right top bottom; 0 0 0 0
@@ -127,6 +135,19 @@ palette_frame_box() {
     read -r x y w h < <(geometry "$palette")
     read -r left right top bottom < <(frame_extents "$palette")
     palette_frame="$((x - left)),$((y - top)) $((x + w + right - 1)),$((y + h + bottom - 1))"
+}
+
+# Right-clicks the button NAME and picks the DOWNS-th entry of the menu that
+# opens with the keyboard.
+program_windows() { search_windows --onlyvisible --class '^gusharin$' | sort; }
+more_windows_than() { [ "$(program_windows | wc -l)" -gt "$1" ]; }
+pick_from_menu() {
+    local before _
+    before=$(program_windows | wc -l)
+    press "$1" 3
+    wait_until more_windows_than "$before" || fail "no menu opened over the $1's button"
+    for _ in $(seq "$2"); do xdotool key Down; done
+    xdotool key Return
 }
 
 # Presses the end button and waits for the program (PROGRAM_PID) to end;
