@@ -34,7 +34,6 @@ cursor_is=$build/tests/x_cursor_is
 # shellcheck source=tests/harness/play.sh
 . "$source/tests/harness/play.sh"
 report=end-to-end
-read -r screen_width screen_height < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
 QT_QPA_PLATFORM=offscreen load_buttons "$build/tests/button_layout"
 
 # --- the desktop: a picture where every pixel differs from its neighbours, so

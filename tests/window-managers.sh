@@ -145,10 +145,16 @@ step "after three copies the palette is still at $palette_x,$palette_y and above
 if [ "$wm" != none ]; then
     read -r _ _ title _ < <(frame_extents "$palette")
     grab_x=$((palette_x + palette_width / 2)) grab_y=$((palette_y - title / 2))
-    xdotool mousemove "$grab_x" "$grab_y" mousedown 1 mousemove $((grab_x + 10)) $((grab_y + 10)) \
-        sleep 0.1 mousemove $((grab_x + 150)) $((grab_y + 90)) sleep 0.1 mouseup 1
     moved() { ! palette_at; }
-    wait_until moved || fail "the window manager did not move the palette by its title bar"
+    # Dragged as a user drags, and again as a user would where the window
+    # manager let the first drag go by (openbox did once, on a machine busy
+    # with three other desktops).
+    for _ in 1 2 3; do
+        xdotool mousemove "$grab_x" "$grab_y" mousedown 1 mousemove $((grab_x + 10)) $((grab_y + 10)) \
+            sleep 0.1 mousemove $((grab_x + 150)) $((grab_y + 90)) sleep 0.1 mouseup 1
+        if wait_until moved; then break; fi
+    done
+    moved || fail "the window manager did not move the palette by its title bar"
     wait_until holds_still "$palette" || fail "the moved palette did not come to rest"
     read -r palette_x palette_y _ < <(geometry "$palette")
     report="window-managers: $wm: the moved palette" copy_desktop

@@ -86,7 +86,10 @@ declare -A button_at=()
 palette_scale=1
 load_buttons() {
     local name x y
-    while read -r name x y; do button_at[$name]="$x $y"; done < <("$@" 2>/dev/null)
+    # Under Wine, the lines end in CR LF.
+    while read -r name x y; do
+        [[ "$x $y" =~ ^[0-9]+\ [0-9]+$ ]] && button_at[$name]="$x $y"
+    done < <("$@" 2>/dev/null | tr -d '\r')
     if [ -z "${button_at[copy]:-}" ] || [ -z "${button_at[end]:-}" ]; then fail "no button layout came from: $*"; fi
 }
 
@@ -193,6 +196,8 @@ settled_shot() {
 # window, so that a copy that is off by one pixel shows, and keeps the
 # screen as the shot NAME.
 noise_desktop() {
+    [ -n "${screen_width:-}" ] ||
+        read -r screen_width screen_height < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
     convert -size "${screen_width}x${screen_height}" -seed 7 plasma:fractal "$work/wallpaper.png"
     # display sets the root window's background and then reports a failure.
     display -window root "$work/wallpaper.png" || true
@@ -219,11 +224,14 @@ differing_inside() {
 # --- what reaches the null sink, one recording NAME.raw at a time, where
 # $sound is 1
 
+# The sound server's clients run through the command prefix `sound_as`, if
+# any (one that runs them as the user whose server it is).
+sound_as=()
 recorder_pid=""
-recording() { pactl list short source-outputs 2>/dev/null | grep -q .; }
+recording() { "${sound_as[@]}" pactl list short source-outputs 2>/dev/null | grep -q .; }
 start_recording() {
     [ "$sound" = 1 ] || return 0
-    parec --device=null.monitor --format=s16le --channels=1 --rate=22050 >"$work/$1.raw" &
+    "${sound_as[@]}" parec --device=null.monitor --format=s16le --channels=1 --rate=22050 >"$work/$1.raw" &
     recorder_pid=$!
     wait_while_running "$recorder_pid" recording || fail "the recorder did not connect to the sink"
 }

@@ -49,8 +49,9 @@ stop_started() {
         pid=${pids[i]}
         kill "$pid" 2>/dev/null || true
         for _ in $(seq 100); do
-            state=$(ps -o stat= -p "$pid" 2>/dev/null) || break
-            [[ $state == Z* ]] && break
+            # The state after the command's name in /proc: Z once it has ended.
+            state=$(sed -n 's/.*) \(.\).*/\1/p' "/proc/$pid/stat" 2>/dev/null) || break
+            case $state in "" | Z) break ;; esac
             sleep 0.05
         done
         kill -KILL "$pid" 2>/dev/null || true
