@@ -9,40 +9,42 @@
 #
 #   end-to-end.sh BUILD_FOLDER SOURCE_FOLDER
 set -euo pipefail
+inner=""
+if [ "${1:-}" = --inner ]; then inner=1; shift; fi
 build=$(realpath "$1")
 source=$(realpath "$2")
 
-if [ "${3:-}" != --inside ]; then
+if [ -z "$inner" ]; then
     root=$(mktemp -d)
     trap 'rm -rf "$root"' EXIT
     DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
-    "$source/tests/x-session.sh" -- "$source/tests/pulse-session.sh" "$source/tests/end-to-end.sh" "$build" "$source" --inside "$root"
+    "$source/tests/x-session.sh" -- "$source/tests/pulse-session.sh" "$source/tests/end-to-end.sh" --inner "$build" "$source" "$root"
     exit
 fi
 
-root=$4
+root=$3
 work=$root/work
-# shellcheck source=tests/headless.sh
-. "$source/tests/headless.sh"
 mkdir -p "$work" "$root/home"
 # A home of its own, so that whatever the program keeps there can be listed.
 export HOME=$root/home
 unset XDG_CACHE_HOME XDG_CONFIG_HOME XDG_DATA_HOME
 cursor_is=$build/tests/x_cursor_is
-# shellcheck source=tests/x-checks.sh
-. "$source/tests/x-checks.sh"
+# shellcheck source=tests/harness/session.sh
+. "$source/tests/harness/session.sh"
+# shellcheck source=tests/harness/play.sh
+. "$source/tests/harness/play.sh"
 report=end-to-end
+QT_QPA_PLATFORM=offscreen load_buttons "$build/tests/button_layout"
 
 # --- the desktop: a picture where every pixel differs from its neighbours, so
 # that a copy that is off by one pixel shows.
 noise_desktop desktop
-read -r _ _ area_x area_y area_width area_height _ < <(xprop -root -notype _NET_WORKAREA | tr -d ',')
 
 # --- start
 program_pid=""
-recorder_pid=""
 cleanup() {
     # A tracer that is killed lets its program go on: the program goes first.
+    # shellcheck disable=SC2046 # one id a word
     [ -n "$program_pid" ] && { kill $(cat /proc/"$program_pid"/task/*/children 2>/dev/null) 2>/dev/null || true; }
     for pid in $recorder_pid $program_pid; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
@@ -59,6 +61,7 @@ tracer=()
 if strace -f -qq -o /dev/null true 2>/dev/null; then
     # A file for each thread: in a shared one, a call that another thread's
     # call interrupts is split in two lines, and its result is not on the first.
+    # shellcheck disable=SC2054 # the commas are strace's
     tracer=(strace -f -ff -qq -o "$work/trace" -e trace=%file,%network,memfd_create,shmget)
     # LeakSanitizer cannot work under a tracer; the other suites look for leaks.
     export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
@@ -72,140 +75,88 @@ fi
 DBUS_SESSION_BUS_ADDRESS=disabled: LC_ALL=C LANG='' "${tracer[@]}" "$root/usr/bin/gusharin" 2>"$work/stderr" &
 program_pid=$!
 
-palette=$(wait_for_window --name '^ぐしゃりん！Ver1.21$')
-wait_for_window --onlyvisible --name '^ぐしゃりん！Ver1.21$' >/dev/null
+find_palette
 step "the palette is shown"
 # The legacy title, for programs that do not read _NET_WM_NAME, in the
 # encoding meant for text outside Latin-1.
 legacy_title=$(xprop -id "$palette" WM_NAME)
-[ "$legacy_title" = 'WM_NAME(COMPOUND_TEXT) = "ぐしゃりん！Ver1.21"' ] || fail "the legacy title reads $legacy_title"
+[ "$legacy_title" = "WM_NAME(COMPOUND_TEXT) = \"$palette_caption\"" ] || fail "the legacy title reads $legacy_title"
 
 has_state() { xprop -id "$1" _NET_WM_STATE | grep -q "$2"; }
 
-read -r palette_x palette_y palette_width palette_height < <(geometry "$palette")
+read -r _ _ palette_width palette_height < <(geometry "$palette")
 [ "$palette_width x $palette_height" = "172 x 63" ] || fail "the palette is $palette_width x $palette_height"
 has_state "$palette" _NET_WM_STATE_ABOVE || fail "the palette does not stay on top"
-read -r left right top bottom < <(xprop -id "$palette" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-# The palette with its frame, left out of the picture comparisons.
-palette_frame="$((palette_x - left)),$((palette_y - top)) $((palette_x + palette_width + right - 1)),$((palette_y + palette_height + bottom - 1))"
-
-# Clicks a palette button by its place in the palette's client area.
-press_button() {
-    xdotool mousemove "$((palette_x + $1 + 11))" "$((palette_y + $2 + 11))" click "${3:-1}"
-}
-
+palette_frame_box
 
 # --- the copy
-press_button 144 8
-for _ in $(seq 40); do mapped "$palette" || break; sleep 0.02; done
-mapped "$palette" && fail "the palette stayed on the screen during the copy"
+copy_desktop
 step "both windows are gone during the copy"
-surface=$(wait_for_window --name '^FrmDeskTop$')
-wait_for_window --onlyvisible --name '^めにゅー \(あそべます\)$' >/dev/null
-sleep 0.5
-read -r x y width height < <(geometry "$surface")
-[ "$x $y $width $height" = "$area_x $area_y $area_width $area_height" ] ||
-    fail "the surface is at $x,$y $width x $height, not over the work area $area_x,$area_y $area_width x $area_height"
+surface_covers_work_area
 [ "$(xprop -id "$surface" _NET_FRAME_EXTENTS | sed 's/.*= //')" = "0, 0, 0, 0" ] || fail "the surface has a frame"
-stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
-[[ " $stacking " == *" $(printf '0x%x' "$surface") "*" $(printf '0x%x' "$palette") "* ]] ||
-    fail "the palette is not above the surface: $stacking"
-shot copied
+settled_shot copied
 [ "$(differing_outside desktop copied)" = 0 ] || fail "the copy differs from the desktop in $(differing_outside desktop copied) pixels"
 step "the copy covers the work area frameless, under the palette, pixel for pixel like the desktop"
 
 # --- each tool: its cursor over the surface, what it draws and where, its sound
-# tool: button x y, cursor name, hot spot x y, sound, box around the action, then
-# the action as xdotool's words
-last_shot=copied
-use_tool() {
-    local name=$1 button_x=$2 button_y=$3 cursor=$4 hot_x=$5 hot_y=$6 heard=$7 box=$8
-    local action=("${@:9}")
-    press_button "$button_x" "$button_y"
+# tool: cursor name, hot spot x y
+declare -A cursor_of=([crayon]="PENCIL 3 3" [knife]="KNIFE 0 0" [bomb]="BOMB 16 20" [hammer]="HAMMER 20 12"
+    [gun]="GUN 31 13" [gas]="POISON 0 0")
+tool_pressed() {
+    local cursor hot_x hot_y
+    read -r cursor hot_x hot_y <<<"${cursor_of[$1]}"
     xdotool mousemove 960 500
-    local shown=0
-    for _ in $(seq 50); do "$cursor_is" "$source/assets/cursors/$cursor.xpm" "$hot_x" "$hot_y" 2>/dev/null && { shown=1; break; }; sleep 0.02; done
-    [ "$shown" = 1 ] || fail "$name: the surface does not show the $cursor cursor: $("$cursor_is" "$source/assets/cursors/$cursor.xpm" "$hot_x" "$hot_y" 2>&1)"
-    start_recording "$name"
-    xdotool "${action[@]}"
-    sleep 2
-    check_recording "$name" "$heard"
-    shot "shot-$name"
-    local inside outside
-    inside=$(differing_inside "$last_shot" "shot-$name" "$box")
-    outside=$(differing_outside "$last_shot" "shot-$name" "$box")
-    last_shot=shot-$name
-    [ "$inside" -gt 50 ] || fail "$name changed only $inside pixels where it was used"
-    [ "$outside" = 0 ] || fail "$name changed $outside pixels outside $box"
-    press_button "$button_x" "$button_y"
-    step "$name: its cursor, $inside pixels changed where it was used and none elsewhere, ${level:-no sound checked}"
+    wait_until "$cursor_is" "$source/assets/cursors/$cursor.xpm" "$hot_x" "$hot_y" 2>/dev/null ||
+        fail "$1: the surface does not show the $cursor cursor: $("$cursor_is" "$source/assets/cursors/$cursor.xpm" "$hot_x" "$hot_y" 2>&1)"
 }
-use_tool crayon 8 8 PENCIL 3 3 silence "150,650 400,810" mousemove 200 700 mousedown 1 mousemove 260 730 mousemove 350 760 mouseup 1
-use_tool knife 8 32 KNIFE 0 0 knife.wav "420,570 730,880" mousemove 500 650 mousedown 1 mousemove 650 800 mouseup 1
-use_tool bomb 40 8 BOMB 16 20 bomb.wav "750,550 1050,850" mousemove 900 700 click 1
-use_tool hammer 40 32 HAMMER 20 12 crash.wav "1100,500 1500,900" mousemove 1300 700 click 1
-use_tool gun 72 32 GUN 31 13 gun.wav "1600,600 1800,850" mousemove 1650 650 mousedown 1 mousemove 1700 700 sleep 0.1 mousemove 1750 800 mouseup 1
-work_area="$area_x,$area_y $((area_x + area_width - 1)),$((area_y + area_height - 1))"
-use_tool gas 72 8 POISON 0 0 poison.wav "$work_area" mousemove 1000 400 click 1
+tool() {
+    use_tool "$@"
+    step "$1: its cursor, $inside pixels changed where it was used and none elsewhere, ${level:-no sound checked}"
+}
+tool crayon silence "150,650 400,810" mousemove 200 700 mousedown 1 mousemove 260 730 mousemove 350 760 mouseup 1
+tool knife knife.wav "420,570 730,880" mousemove 500 650 mousedown 1 mousemove 650 800 mouseup 1
+tool bomb bomb.wav "750,550 1050,850" mousemove 900 700 click 1
+tool hammer crash.wav "1100,500 1500,900" mousemove 1300 700 click 1
+tool gun gun.wav "1600,600 1800,850" mousemove 1650 650 mousedown 1 mousemove 1700 700 sleep 0.1 mousemove 1750 800 mouseup 1
+read -r area_x area_y area_width area_height < <(work_area)
+tool gas poison.wav "$area_x,$area_y $((area_x + area_width - 1)),$((area_y + area_height - 1))" mousemove 1000 400 click 1
 
 # --- the menus and dialogs: each opens where it must and goes again
-windows() { search_windows --onlyvisible --class '^gusharin$' | sort; }
-# Right-clicks a tool button and picks the menu's entry with the keyboard.
-pick_from_menu() {
-    local button_x=$1 button_y=$2 downs=$3 before
-    before=$(windows | wc -l)
-    press_button "$button_x" "$button_y" 3
-    for _ in $(seq 50); do [ "$(windows | wc -l)" -gt "$before" ] && break; sleep 0.02; done
-    [ "$(windows | wc -l)" -gt "$before" ] || fail "no menu opened over the button at $button_x,$button_y"
-    for _ in $(seq "$downs"); do xdotool key Down; done
-    xdotool key Return
-}
-
 # Qt's colour dialog speaks Japanese like the palette, here in the C locale.
-pick_from_menu 8 8 1
+pick_from_menu crayon 1
 wait_for_window --onlyvisible --name '^色を選択$' >/dev/null
 xdotool key Escape
 wait_until no_window --onlyvisible --name '^色を選択$' || fail "the colour dialog stayed open"
 step "the crayon's menu opens the colour dialog, in Japanese, and Escape closes it"
 
-pick_from_menu 8 8 2
+pick_from_menu crayon 2
 dialog=$(wait_for_window --onlyvisible --name '^ぺんのふとさ$')
 # The keys reach whatever has the focus: OK first, then キャンセル, then the slider.
 xdotool windowactivate --sync "$dialog" key Tab Tab End Return
 wait_until no_window --onlyvisible --name '^ぺんのふとさ$' || fail "the width dialog stayed open"
-press_button 8 8
+press crayon
 xdotool mousemove 200 950 mousedown 1 mousemove 300 950 mousemove 400 950 mouseup 1
-sleep 0.5
-shot wide
-press_button 8 8
+settled_shot wide
+press crayon
 wide=$(differing_inside shot-gas wide "300,920 300,980")
 [ "$wide" -ge 18 ] || fail "after choosing the widest crayon, a stroke is $wide pixels wide"
 step "the crayon's menu opens the width dialog; the widest crayon then draws $wide pixels wide"
 
-pick_from_menu 72 8 1
+pick_from_menu gas 1
 wait_for_window --onlyvisible --name '^色を選択$' >/dev/null
 xdotool key Escape
 wait_until no_window --onlyvisible --name '^色を選択$' || fail "the colour dialog stayed open"
 step "the gas's menu opens the colour dialog, and Escape closes it"
 
 # --- a fresh copy wipes out all the damage
-press_button 144 8
-sleep 0.3
-wait_for_window --onlyvisible --name '^めにゅー \(あそべます\)$' >/dev/null
-sleep 0.5
-shot again
+copy_desktop
+settled_shot again
 [ "$(differing_outside desktop again)" = 0 ] || fail "the second copy differs from the desktop in $(differing_outside desktop again) pixels"
 step "a fresh copy shows the untouched desktop again"
 
 # --- the end
-press_button 144 32
-for _ in $(seq 250); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.02; done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the end command"
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
-[ "$status" = 0 ] || fail "the program ended with status $status"
-[ -z "$(windows)" ] || fail "windows are left after the end: $(windows)"
+end_program
+[ -z "$(program_windows)" ] || fail "windows are left after the end: $(program_windows)"
 # Without a sound server the program says so; otherwise it has nothing to say.
 [ "$sound" = 0 ] || ! grep -q . "$work/stderr" || fail "the program said something"
 step "the end command ends the program with status 0 and leaves no window"

@@ -8,10 +8,9 @@
 # recommendations, on a sound server and a screenshot portal with a backend for
 # each desktop.
 #
-#   package.sh BUILD_FOLDER SOURCE_FOLDER
+#   package.sh BUILD_FOLDER
 set -euo pipefail
 build=$(realpath "$1")
-source=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -51,8 +50,8 @@ grep -qx 'pulseaudio | pipewire-pulse' "$work/recommends" ||
 # Opened at run time, so no dependency names it by itself.
 grep -qx 'libpulse0' "$work/recommends" ||
     fail "the package does not recommend the sound server's client library: $(field Recommends)"
-grep -qx 'xdg-desktop-portal' "$work/recommends" &&
-    grep -qx 'xdg-desktop-portal-gnome | xdg-desktop-portal-kde | xdg-desktop-portal-wlr' "$work/recommends" ||
+{ grep -qx 'xdg-desktop-portal' "$work/recommends" &&
+    grep -qx 'xdg-desktop-portal-gnome | xdg-desktop-portal-kde | xdg-desktop-portal-wlr' "$work/recommends"; } ||
     fail "the package does not recommend a screenshot portal with its backends: $(field Recommends)"
 
 # --- the files: exactly these, root's, with the modes Debian wants

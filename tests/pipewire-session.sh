@@ -8,33 +8,23 @@
 # with GUSHARIN_TEST_NO_PULSE saying so, so that it can skip what needs
 # sound; servers that are installed but do not come up fail the run, with
 # their logs. The tests are told how to see when the server fell behind (see
-# start_pipewire_null_sink).
-set -uo pipefail
-if [ "${1:-}" != --on-private-bus ]; then
-    exec dbus-run-session -- "$0" --on-private-bus "$@"
-fi
+# start_pipewire).
+set -euo pipefail
+[ "${1:-}" = --inner ] || exec dbus-run-session -- "$0" --inner "$@"
 shift
 
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime
 unset PULSE_SERVER
-
-# shellcheck source=tests/headless.sh
-. "$(dirname "$0")/headless.sh"
-pids=()
-cleanup() {
-    stop_started
-    rm -rf "$runtime"
-}
-trap cleanup EXIT
+# shellcheck source=tests/harness/session.sh
+. "$(dirname "$0")/harness/session.sh"
+trap 'stop_started; rm -rf "$runtime"' EXIT
 
 if ! command -v pipewire-pulse >/dev/null || ! command -v wireplumber >/dev/null; then
     export GUSHARIN_TEST_NO_PULSE="PipeWire's PulseAudio server or its session manager is not installed"
-elif ! start_pipewire_null_sink "$runtime"; then
-    echo "pipewire-session.sh: PipeWire did not start; its logs:" >&2
-    tail -n 20 "$runtime"/*.log >&2
-    exit 1
+else
+    start_pipewire "$runtime"
 fi
 
 "$@"

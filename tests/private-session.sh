@@ -58,6 +58,7 @@ status=0
 # A /tmp of its own hides the folder, which is then reached from where the
 # shell stands, with the folders handed to it bound inside.
 cd "$work"
+# shellcheck disable=SC2016 # expanded by the shells inside
 unshare -m -n -p --fork --kill-child --mount-proc -- env SYSTEM_BUS="$system_bus" BUS_CONFIG=/tmp/session/bus.conf HANDED="$handed" \
     bash -c 'while IFS=$'\''\t'\'' read -r folder name; do
                  [ -n "$folder" ] || continue

@@ -17,22 +17,22 @@
 #   wayland-session.sh [--size WxH] [--stock] [--native-window PROGRAM] -- command args...
 set -euo pipefail
 
-size=1920x1080
-stock=0
-native=""
-while [ $# -gt 0 ]; do
-    case "$1" in
-        --size) size=$2; shift 2 ;;
-        --stock) stock=1; shift ;;
-        --native-window) native=$(realpath "$2"); shift 2 ;;
-        --) shift; break ;;
-        *) break ;;
-    esac
-done
+if [ "${1:-}" != --inner ]; then
+    size=1920x1080
+    stock=0
+    native=""
+    while [ $# -gt 0 ]; do
+        case "$1" in
+            --size) size=$2; shift 2 ;;
+            --stock) stock=1; shift ;;
+            --native-window) native=$(realpath "$2"); shift 2 ;;
+            --) shift; break ;;
+            *) break ;;
+        esac
+    done
 
-# The session is handed this folder and the programs', wherever the checkout
-# is: nobody may not reach them there.
-if [ "${GUSHARIN_INSIDE_SESSION:-}" != 1 ]; then
+    # The session is handed this folder and the programs', wherever the
+    # checkout is: nobody may not reach them there.
     command=$(realpath "$1")
     shift
     handed=(--hand "$(dirname "$(realpath "$0")")" scripts --hand "$(dirname "$command")" command)
@@ -41,24 +41,29 @@ if [ "${GUSHARIN_INSIDE_SESSION:-}" != 1 ]; then
         handed+=(--hand "$(dirname "$native")" native)
         native_inside=/tmp/session/handed/native/$(basename "$native")
     fi
-    exec "$(dirname "$0")/private-session.sh" "${handed[@]}" -- env GUSHARIN_INSIDE_SESSION=1 SESSION_SIZE="$size" \
+    exec "$(dirname "$0")/private-session.sh" "${handed[@]}" -- env SESSION_SIZE="$size" \
         SESSION_STOCK="$stock" SESSION_NATIVE="$native_inside" GUSHARIN_TEST_SHOTS="${GUSHARIN_TEST_SHOTS:-}" \
-        /tmp/session/handed/scripts/wayland-session.sh "/tmp/session/handed/command/$(basename "$command")" "$@"
+        /tmp/session/handed/scripts/wayland-session.sh --inner "/tmp/session/handed/command/$(basename "$command")" "$@"
 fi
+shift
 
 # --- inside the namespaces, as nobody, on the private session bus
-# shellcheck source=tests/headless.sh
-. "$(dirname "$0")/headless.sh"
-pids=()
+# shellcheck source=tests/harness/session.sh
+. "$(dirname "$0")/harness/session.sh"
 trap stop_started EXIT
 logs=$SESSION_FOLDER/home
 # The background: noise, so that a copy off by one pixel shows.
 convert -size "$SESSION_SIZE" xc:gray +noise Random -depth 8 "$SESSION_FOLDER/background.png"
-wait_for() { for _ in $(seq 200); do eval "$1" && return 0; sleep 0.05; done; echo "wayland-session: $2" >&2; return 1; }
+# Waits until the command succeeds; false, with the message, if it never does.
+wait_for() {
+    local message=$1
+    shift
+    wait_until "$@" || session_failed "$message"
+}
 
 pipewire >"$logs/pipewire.log" 2>&1 &
 pids+=($!)
-wait_for '[ -S "$XDG_RUNTIME_DIR/pipewire-0" ]' "PipeWire did not start" || { cat "$logs/pipewire.log" >&2; exit 1; }
+wait_while_running "${pids[-1]}" test -S "$XDG_RUNTIME_DIR/pipewire-0" || session_failed "PipeWire did not start: $(cat "$logs/pipewire.log")"
 
 cat >"$logs/sway.config" <<CONFIG
 xwayland enable
@@ -75,28 +80,31 @@ fi
 WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman XDG_CURRENT_DESKTOP=sway \
     sway -c "$logs/sway.config" >"$logs/sway.log" 2>&1 &
 pids+=($!)
-wait_for 'grep -q "^DISPLAY=" "$logs/sway.environment" 2>/dev/null' "sway did not start" || { cat "$logs/sway.log" >&2; exit 1; }
+wait_while_running "${pids[-1]}" grep -qs "^DISPLAY=" "$logs/sway.environment" || session_failed "sway did not start: $(cat "$logs/sway.log")"
 WAYLAND_DISPLAY=$(sed -n 's/^WAYLAND_DISPLAY=//p' "$logs/sway.environment")
 DISPLAY=$(sed -n 's/^DISPLAY=//p' "$logs/sway.environment")
 SWAYSOCK=$(sed -n 's/^SWAYSOCK=//p' "$logs/sway.environment")
 export WAYLAND_DISPLAY DISPLAY SWAYSOCK XDG_CURRENT_DESKTOP=sway
 dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XDG_CURRENT_DESKTOP XDG_RUNTIME_DIR HOME
 # The background is drawn once swaybg has come up.
-wait_for 'swaymsg -t get_tree >/dev/null 2>&1 && grim -g "0,0 1x1" - >/dev/null 2>&1' "the desktop cannot be read with grim" || exit 1
+readable() { swaymsg -t get_tree >/dev/null 2>&1 && grim -g "0,0 1x1" - >/dev/null 2>&1; }
+wait_for "the desktop cannot be read with grim" readable
 # A desktop has its portal running already: the first request starts it
 # and its backends, which takes seconds on a busy machine.
 gdbus call --session --dest org.freedesktop.portal.Desktop --object-path /org/freedesktop/portal/desktop \
     --method org.freedesktop.portal.Screenshot.Screenshot "" "{'interactive': <false>}" >/dev/null
-wait_for 'identify /tmp/out.png >/dev/null 2>&1' "the desktop portal wrote no screenshot" || exit 1
+portal_wrote() { identify /tmp/out.png >/dev/null 2>&1; }
+wait_for "the desktop portal wrote no screenshot" portal_wrote
 rm -f /tmp/out.png
 
 if [ -n "$SESSION_NATIVE" ]; then
     "$SESSION_NATIVE" >"$logs/native-window.log" 2>&1 &
     pids+=($!)
-    wait_for 'swaymsg -t get_tree 2>/dev/null | grep -q "\"app_id\": \"native-window\""' "the native window did not appear" ||
-        { cat "$logs/native-window.log" >&2; exit 1; }
+    native_shown() { swaymsg -t get_tree 2>/dev/null | grep -q '"app_id": "native-window"'; }
+    wait_for "the native window did not appear: $(cat "$logs/native-window.log")" native_shown
     # Drawn, and the compositor's frame around it settled.
-    wait_for '[ "$(grim - 2>/dev/null | md5sum)" = "$(sleep 0.2; grim - 2>/dev/null | md5sum)" ]' "the desktop did not settle" || exit 1
+    settled() { [ "$(grim - 2>/dev/null | md5sum)" = "$(sleep 0.2; grim - 2>/dev/null | md5sum)" ]; }
+    wait_for "the desktop did not settle" settled
 fi
 
 "$@"

@@ -14,6 +14,8 @@
 # With GUSHARIN_SHOTS=FOLDER, each row keeps there the palette and the width
 # dialog with their title bars, enlarged.
 set -euo pipefail
+inner=""
+if [ "${1:-}" = --inner ]; then inner=1; shift; fi
 build=$(realpath "$1")
 source=$(realpath "$2")
 shift 2
@@ -29,7 +31,7 @@ rows=(
     "none      dock          top    -"
 )
 
-if [ "${1:-}" != --row ]; then
+if [ -z "$inner" ]; then
     wanted=("$@")
     failed=()
     for row in "${rows[@]}"; do
@@ -39,8 +41,9 @@ if [ "${1:-}" != --row ]; then
         # and panels write their settings, some through a service that the
         # bus starts.
         home=$(mktemp -d)
+        # shellcheck disable=SC2086 # the row's fields
         HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache XDG_DATA_HOME=$home/.local/share \
-            dbus-run-session -- "$0" "$build" "$source" --row $row || failed+=("$wm")
+            dbus-run-session -- "$0" --inner "$build" "$source" $row || failed+=("$wm")
         rm -rf "$home"
     done
     [ ${#failed[@]} -eq 0 ] || { echo "window-managers: FAILED under: ${failed[*]}" >&2; exit 1; }
@@ -48,75 +51,22 @@ if [ "${1:-}" != --row ]; then
     exit 0
 fi
 
-wm=$2 panel=$3 side=$4 offered=$5
-# shellcheck source=tests/headless.sh
-. "$source/tests/headless.sh"
+wm=$1 panel=$2 side=$3 offered=$4
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    stop_started
-    rm -rf "$work"
-}
-trap cleanup EXIT
-# shellcheck source=tests/x-checks.sh
-. "$source/tests/x-checks.sh"
+# shellcheck source=tests/harness/session.sh
+. "$source/tests/harness/session.sh"
+# shellcheck source=tests/harness/play.sh
+. "$source/tests/harness/play.sh"
+trap 'stop_started; rm -rf "$work"' EXIT
 report="window-managers: $wm"
+QT_QPA_PLATFORM=offscreen load_buttons "$build/tests/button_layout"
 
-width=1280 height=800
-start_xvfb "${width}x${height}x24" "$work/xvfb.log" -noreset || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-pids+=("$xvfb_pid")
-
-# --- the panel, reserving 30 pixels at its side
-case $side in
-    top) strut="0,0,30,0,0,0,0,0,0,$((width - 1)),0,0" place="${width}x30+0+0" ;;
-    bottom) strut="0,0,0,30,0,0,0,0,0,0,0,$((width - 1))" place="${width}x30+0+$((height - 30))" ;;
-    left) strut="30,0,0,0,0,$((height - 1)),0,0,0,0,0,0" place="30x${height}+0+0" ;;
-esac
-# True once the work area leaves out a strip at the panel's side and only
-# there; the window manager may keep other strips for panels of its own.
-strip_reserved() {
-    local x y w h
-    read -r x y w h _ < <(xprop -root _NET_WORKAREA | sed -n 's/.*= //p' | tr -d ',') || return 1
-    case $side in
-        top) [ "$x" = 0 ] && [ "$y" -gt 0 ] && [ "$w" = "$width" ] ;;
-        bottom) [ "$x" = 0 ] && [ "$y" = 0 ] && [ "$w" = "$width" ] && [ "$h" -lt "$height" ] ;;
-        left) [ "$x" -gt 0 ] && [ "$y" = 0 ] && [ "$w" = $((width - x)) ] ;;
-    esac
-}
-# A dock of our own is made before the window manager starts, which then
-# takes it as it finds it: a window that becomes a dock once it has a frame
-# has made metacity assert on the frame and then crash.
-if [ "$panel" = dock ]; then
-    xlogo -geometry "$place" -name dockpanel >/dev/null 2>&1 &
-    pids+=($!)
-    panel_id=$(wait_until find_window --classname dockpanel) || fail "the panel did not appear"
-    xprop -id "$panel_id" -f _NET_WM_WINDOW_TYPE 32a -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_DOCK
-    # Both forms, as panels give them: some window managers read only the
-    # older one.
-    xprop -id "$panel_id" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "$strut"
-    xprop -id "$panel_id" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "$(echo "$strut" | cut -d, -f1-4)"
-fi
-
-case $wm in
-    openbox) openbox >"$work/wm.log" 2>&1 & pids+=($!) ;;
-    xfwm4) xfwm4 --compositor=off >"$work/wm.log" 2>&1 & pids+=($!) ;;
-    fluxbox)
-        # Without a wallpaper of its own: fluxbox would fork a helper to set
-        # one, and a fork of it can hang instead of starting the helper.
-        mkdir -p "$HOME/.fluxbox"
-        echo "session.styleOverlay: $HOME/.fluxbox/overlay" >"$HOME/.fluxbox/init"
-        echo "background: none" >"$HOME/.fluxbox/overlay"
-        fluxbox >"$work/wm.log" 2>&1 &
-        pids+=($!)
-        ;;
-    metacity) metacity --no-composite >"$work/wm.log" 2>&1 & pids+=($!) ;;
-    none) ;;
-esac
-if [ "$wm" != none ]; then
-    wait_until sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "the window manager did not start: $(cat "$work/wm.log")"
-    # Some window managers apply a strut to one desktop only.
-    xdotool set_num_desktops 1
-fi
+# --- the desktop: the window manager, and a dock of our own or, started
+# once its window manager runs, xfce4-panel
+dock=none
+[ "$panel" != dock ] || dock=$side
+start_x_desktop 1280x800 "$wm" "$dock" "$work" -noreset || fail "the desktop did not start"
+width=$screen_width height=$screen_height
 
 # xfce4-panel is a panel of its own, started once its window manager runs.
 if [ "$panel" = xfce4-panel ]; then
@@ -145,16 +95,12 @@ if [ "$panel" = xfce4-panel ]; then
 EOF
     xfce4-panel >"$work/panel.log" 2>&1 &
     pids+=($!)
-fi
-if [ "$wm" != none ]; then
-    wait_until strip_reserved || fail "the panel reserved no strip: $(xprop -root _NET_WORKAREA)"
+    wait_until strip_reserved "$side" || fail "the panel reserved no strip: $(xprop -root _NET_WORKAREA)"
 fi
 step "the $panel panel reserves its strip at the $side"
 
 # --- the desktop: every pixel differs from its neighbours
-convert -size "${width}x${height}" -seed 5 plasma:fractal "$work/wallpaper.png"
-display -window root "$work/wallpaper.png" || true
-import -window root "$work/desktop.png"
+noise_desktop desktop
 
 # --- what is asked of the windows, from outside
 # The window that holds this one directly under the root: the frame, if the
@@ -180,42 +126,38 @@ above() {
 "$build/gusharin" 2>"$work/stderr" &
 program_pid=$!
 pids+=("$program_pid")
-palette=$(wait_until find_window --onlyvisible --name '^ぐしゃりん！Ver1.21$') || fail "the palette did not appear"
-wait_until mapped "$palette" || fail "the palette was not shown"
-sleep 0.3
-read -r palette_x palette_y palette_width palette_height < <(geometry "$palette")
+find_palette
+wait_until holds_still "$palette" || fail "the palette did not come to rest"
+read -r palette_x palette_y palette_width _ < <(geometry "$palette")
 step "the palette is at $palette_x,$palette_y"
-press() { xdotool mousemove "$((palette_x + $1 + 11))" "$((palette_y + $2 + 11))" click "${3:-1}"; }
 palette_at() { [ "$(geometry "$palette" | cut -d' ' -f1-2)" = "$palette_x $palette_y" ]; }
 
 # --- three copies: the palette comes back where it was, above the surface
 for copy in 1 2 3; do
-    press 144 8
-    wait_until hidden "$palette" || fail "copy $copy: the palette stayed on the screen"
-    wait_until mapped "$palette" || fail "copy $copy: the palette did not come back"
-    surface=$(wait_until find_window --onlyvisible --name '^FrmDeskTop$') || fail "copy $copy: no surface"
+    report="window-managers: $wm: copy $copy" copy_desktop
     wait_until palette_at || fail "copy $copy: the palette moved from $palette_x,$palette_y to $(geometry "$palette")"
     wait_until above "$palette" "$surface" || fail "copy $copy: the surface lies over the palette"
 done
 step "after three copies the palette is still at $palette_x,$palette_y and above the surface"
 
-# The frame, as the window manager says; none without one.
-frame_extents() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ','; }
-
 # --- moved by the window manager itself, by its title bar, then copied again:
 # the program hears of the move only from the X server
 if [ "$wm" != none ]; then
-    read -r _ _ title _ < <(frame_extents "$palette") || true
-    grab_x=$((palette_x + palette_width / 2)) grab_y=$((palette_y - ${title:-0} / 2))
-    xdotool mousemove "$grab_x" "$grab_y" mousedown 1 mousemove $((grab_x + 10)) $((grab_y + 10)) \
-        sleep 0.1 mousemove $((grab_x + 150)) $((grab_y + 90)) sleep 0.1 mouseup 1
+    read -r _ _ title _ < <(frame_extents "$palette")
+    grab_x=$((palette_x + palette_width / 2)) grab_y=$((palette_y - title / 2))
     moved() { ! palette_at; }
-    wait_until moved || fail "the window manager did not move the palette by its title bar"
-    sleep 0.3
+    # Dragged as a user drags, and again as a user would where the window
+    # manager let the first drag go by (openbox did once, on a machine busy
+    # with three other desktops).
+    for _ in 1 2 3; do
+        xdotool mousemove "$grab_x" "$grab_y" mousedown 1 mousemove $((grab_x + 10)) $((grab_y + 10)) \
+            sleep 0.1 mousemove $((grab_x + 150)) $((grab_y + 90)) sleep 0.1 mouseup 1
+        if wait_until moved; then break; fi
+    done
+    moved || fail "the window manager did not move the palette by its title bar"
+    wait_until holds_still "$palette" || fail "the moved palette did not come to rest"
     read -r palette_x palette_y _ < <(geometry "$palette")
-    press 144 8
-    wait_until hidden "$palette" || fail "the moved palette stayed on the screen for the copy"
-    wait_until mapped "$palette" || fail "the moved palette did not come back"
+    report="window-managers: $wm: the moved palette" copy_desktop
     wait_until palette_at || fail "the palette moved by the window manager to $palette_x,$palette_y came back at $(geometry "$palette")"
     wait_until above "$palette" "$surface" || fail "after the move the surface lies over the palette"
     step "moved by the window manager to $palette_x,$palette_y, the palette comes back there after a copy"
@@ -232,17 +174,18 @@ keep_shot() {
 }
 keep_shot palette "$palette"
 
-read -r left right top bottom < <(frame_extents "$palette") || true
-palette_frame="$((palette_x - ${left:-0})),$((palette_y - ${top:-0})) $((palette_x + palette_width + ${right:-0} - 1)),$((palette_y + palette_height + ${bottom:-0} - 1))"
+palette_frame_box
 read -r area_x area_y area_width area_height < <(geometry "$surface")
-crop="${area_width}x${area_height}+${area_x}+${area_y}"
-import -window root "$work/copied.png"
-outside_palette() { convert "$1" -fill black -draw "rectangle $palette_frame" -crop "$crop" +repage "$2"; }
-outside_palette "$work/desktop.png" "$work/a.png"
-outside_palette "$work/copied.png" "$work/b.png"
-differing=$(pixels_differing "$work/a.png" "$work/b.png")
+settled_shot copied
+# Within the surface, the palette with its frame left out: outside it, the
+# window manager and the panel draw.
+for name in desktop copied; do
+    convert "$work/$name.png" -fill black -draw "rectangle $palette_frame" "$work/$name-but-palette.png"
+done
+differing=$(differing_inside desktop-but-palette copied-but-palette \
+    "$area_x,$area_y $((area_x + area_width - 1)),$((area_y + area_height - 1))")
 [ "$differing" = 0 ] || fail "the copy differs from the desktop in $differing pixels"
-step "the copy over $crop is the desktop pixel for pixel"
+step "the copy over ${area_width}x${area_height}+${area_x}+${area_y} is the desktop pixel for pixel"
 
 states=$(xprop -id "$surface" _NET_WM_STATE)
 [[ $states == *_NET_WM_STATE_SKIP_TASKBAR* && $states == *_NET_WM_STATE_SKIP_PAGER* ]] ||
@@ -251,9 +194,7 @@ step "the surface is left out of taskbars and pagers"
 
 # --- the surface clicked, then the crayon
 xdotool mousemove $((area_x + 200)) $((area_y + 200)) click 1
-sleep 0.3
-above "$palette" "$surface" || fail "a click on the surface brought it over the palette"
-press 8 8
+press crayon
 xdotool mousemove $((area_x + 100)) $((area_y + 300)) mousedown 1 mousemove $((area_x + 200)) $((area_y + 350)) mouseup 1
 drawn() {
     import -window root "$work/drawn.png"
@@ -262,21 +203,23 @@ drawn() {
     [ "$(pixels_differing "$work/c.png" "$work/d.png")" -gt 100 ]
 }
 wait_until drawn || fail "the crayon drew nothing"
-above "$palette" "$surface" || fail "the surface came over the palette while drawing"
+# The crayon's stroke came after the click: whatever the window manager did
+# of the click is done.
+above "$palette" "$surface" || fail "a click on the surface or the crayon's stroke brought it over the palette"
 step "a click on the surface leaves the palette on top; the crayon draws"
 
 # --- the boxes on the palette's title bar
 # The window manager's own account of what it offers, where it gives one.
 actions_offered() {
-    local allowed offered=() action
+    local allowed names=() action
     allowed=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null) || true
     [[ $allowed == *_NET_WM_ACTION_* ]] || { echo "unknown"; return; }
     for action in MINIMIZE:minimise MAXIMIZE:maximise CLOSE:close; do
         [[ $allowed == *"_NET_WM_ACTION_${action%:*}"[,]* || $allowed == *"_NET_WM_ACTION_${action%:*}" ]] &&
-            offered+=("${action#*:}")
+            names+=("${action#*:}")
     done
     local IFS=,
-    echo "${offered[*]:--}"
+    echo "${names[*]:--}"
 }
 actions=$(actions_offered "$palette")
 if [ "$actions" != unknown ]; then
@@ -287,7 +230,8 @@ motif=$(xprop -id "$palette" _MOTIF_WM_HINTS | sed 's/.*= //')
 [ "$motif" = "0x3, 0x4, 0xa, 0x0, 0x0" ] || fail "the palette asks for boxes: $motif"
 # Where the window manager still offers a minimise box, the palette comes
 # back from it at once: under a surface over the desktop it could not be
-# found again.
+# found again. The program undoes the minimising as it comes, and nothing
+# outside it shows that the window manager has acted: it is given a moment.
 xdotool windowminimize "$palette"
 sleep 0.2
 wait_until mapped "$palette" || fail "the palette stayed minimised"
@@ -295,16 +239,14 @@ wait_until palette_at || fail "the palette came back from minimising at $(geomet
 step "a minimised palette comes back where it was"
 
 # --- the width dialog: centred with its frame, and without boxes but close
-press 8 8 3
-sleep 0.3
-xdotool key Down Down Return
+pick_from_menu crayon 2
 dialog=$(wait_until find_window --onlyvisible --name '^ぺんのふとさ$') || fail "the width dialog did not open"
-sleep 0.3
+wait_until holds_still "$dialog" || fail "the width dialog did not come to rest"
 read -r dx dy dw dh < <(geometry "$dialog")
-read -r dl dr dt db < <(frame_extents "$dialog") || true
-centre_x=$(((dx - ${dl:-0} + dx + dw + ${dr:-0}) / 2)) centre_y=$(((dy - ${dt:-0} + dy + dh + ${db:-0}) / 2))
-[ "${centre_x#-}" -ge $((width / 2 - 1)) ] && [ "$centre_x" -le $((width / 2 + 1)) ] &&
-    [ "$centre_y" -ge $((height / 2 - 1)) ] && [ "$centre_y" -le $((height / 2 + 1)) ] ||
+read -r dl dr dt db < <(frame_extents "$dialog")
+centre_x=$(((dx - dl + dx + dw + dr) / 2)) centre_y=$(((dy - dt + dy + dh + db) / 2))
+centred() { [ "${1#-}" -ge $(($2 / 2 - 1)) ] && [ "$1" -le $(($2 / 2 + 1)) ]; }
+{ centred "$centre_x" "$width" && centred "$centre_y" "$height"; } ||
     fail "the width dialog's frame is centred at $centre_x,$centre_y (client $dx,$dy ${dw}x$dh, frame $dl $dr $dt $db)"
 keep_shot width-dialog "$dialog"
 # The program maps its windows and nothing else: a child widget that Qt has
@@ -366,18 +308,14 @@ timeout 20 "$build/gusharin" >"$work/again" 2>&1 || status=$?
 [ ! -s "$work/again" ] || fail "the program started again said: $(cat "$work/again")"
 wait_until focused "$palette" || fail "the palette did not come forward: $(xdotool getactivewindow 2>/dev/null) is active"
 mapped "$palette" || fail "the palette that came forward is not shown"
-palettes=$(search_windows --name '^(ぐしゃりん！Ver1.21|めにゅー \(あそべます\))$' | wc -l)
+palettes=$(search_windows --name "^($(exactly "$palette_caption")|$(exactly "$playing_caption"))\$" | wc -l)
 [ "$palettes" = 1 ] || fail "started again, there are $palettes palettes"
 kill "$other_pid"
 wait "$other_pid" 2>/dev/null || true
 step "started again, the program ends at once with nothing to say, and the palette comes forward"
 
 # --- the end
-press 144 32
-wait_until sh -c "! kill -0 $program_pid 2>/dev/null" || fail "the end button did not end the program"
-status=0
-wait "$program_pid" || status=$?
-[ "$status" = 0 ] || fail "the program ended with status $status"
+end_program
 # Without a sound server the program says so; nothing else may be said.
 messages=$(grep -v '^gusharin: there is no sound output' "$work/stderr" || true)
 [ -z "$messages" ] || fail "the program said: $messages"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced. The archive this machine's own apt sources take packages from,
 # so that a clean system or a source entry made here takes the same one:
 #   apt_archive       the archive of the release's own suite

@@ -82,6 +82,7 @@ if [ "$release" != bookworm ]; then
 fi
 if [ "$windows" -eq 1 ]; then
     check="the Windows check"
+    # shellcheck disable=SC2016 # expanded by the shell in the clean system
     command='for run in first second; do
         start=$(date +%s)
         bash tools/check-windows.sh || exit 1

@@ -21,15 +21,17 @@ set -euo pipefail
 
 # ---------------------------------------------------------------------------
 # Inside the installed system, as root: install the package, then play.
-if [ "${1:-}" = --inside-chroot ]; then
+if [ "${1:-}" = --inner ]; then
     deb=$2
     export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8
-    say() { echo "check-package: $*"; }
-    fail() {
-        echo "check-package: FAILED: $*" >&2
-        [ -s /tmp/play/stderr ] && { echo "--- the program's messages:" >&2; cat /tmp/play/stderr >&2; }
-        exit 1
-    }
+    # shellcheck source=tests/harness/session.sh
+    . /tmp/harness/session.sh
+    # shellcheck source=tests/harness/play.sh
+    . /tmp/harness/play.sh
+    trap stop_started EXIT
+    report=check-package
+    work=/tmp/play
+    mkdir -p "$work"
     apt_get() { apt-get -y -q -o Dpkg::Use-Pty=0 "$@" >>/tmp/apt.log 2>&1 || { tail -n 30 /tmp/apt.log >&2; fail "apt-get $* failed"; }; }
 
     apt_get update
@@ -47,14 +49,14 @@ if [ "${1:-}" = --inside-chroot ]; then
     [ "$(dpkg-query -W -f='${db:Status-Abbrev}' gusharin 2>/dev/null)" = "ii " ] ||
         { cat /tmp/dpkg.log >&2; fail "gusharin is not installed"; }
     added=$(comm -13 <(echo "$before") <(dpkg-query -W -f='${Package}\n' | sort))
-    say "installed gusharin $(dpkg-query -W -f='${Version}' gusharin) with dpkg -i and apt-get -f install, and $(($(echo "$added" | wc -l) - 1)) packages it needs"
+    step "installed gusharin $(dpkg-query -W -f='${Version}' gusharin) with dpkg -i and apt-get -f install, and $(($(echo "$added" | wc -l) - 1)) packages it needs"
 
     # Before anything for the test comes in: the package alone must be enough.
     program=/usr/games/gusharin
     if ldd "$program" | grep 'not found'; then fail "libraries are missing"; fi
     japanese_fonts=$(fc-list :lang=ja family | sort -u | paste -sd ';')
     [ -n "$japanese_fonts" ] || fail "no Japanese font came with the package"
-    say "all libraries are there; Japanese fonts: $japanese_fonts"
+    step "all libraries are there; Japanese fonts: $japanese_fonts"
 
     # The test's own tools, and the window manager and the sound server a
     # desktop has.
@@ -62,118 +64,72 @@ if [ "${1:-}" = --inside-chroot ]; then
     useradd --create-home player
     # Where a login shell of an ordinary user finds programs, as a desktop
     # session does: the desktop entry's command must be found there.
+    # shellcheck disable=SC2016 # expanded by the player's login shell
     user_path=$(runuser -l player -c 'echo "$PATH"')
     exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/io.github.gusharin.gusharin.desktop)
     found=$(runuser -l player -c "command -v ${exec_line%% *}") ||
         fail "the desktop entry's command \"$exec_line\" is not on a user's PATH ($user_path)"
-    say "the desktop entry starts $found"
+    step "the desktop entry starts $found"
 
-    play=/tmp/play
-    mkdir -p "$play"
+    play=$work
     chown player: "$play"
     chmod 700 "$play"
-
-    pids=()
-    cleanup() {
-        for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-            kill "${pids[i]}" 2>/dev/null || true
-            wait "${pids[i]}" 2>/dev/null || true
-        done
-    }
-    trap cleanup EXIT
-
+    load_buttons cat /tmp/button-layout
     # Display numbers apart from those the tests use on the host, whose
     # servers share the abstract socket names with this system.
-    # shellcheck source=tests/headless.sh
-    . /tmp/headless.sh
-    start_xvfb 1280x800x24 /tmp/xvfb.log -retro || { cat /tmp/xvfb.log >&2; fail "Xvfb did not start"; }
-    pids+=("$xvfb_pid")
+    start_xvfb 1280x800 /tmp/xvfb.log -retro || fail "Xvfb did not start"
     # The player's commands, with the environment of a desktop session.
     # setpriv replaces itself with the command, so that $! is the command's id.
     as_player=(setpriv --reuid=player --regid=player --init-groups env -i HOME=/home/player USER=player
         PATH="$user_path" XDG_RUNTIME_DIR="$play" DISPLAY="$DISPLAY" LANG=C.UTF-8)
+    start_window_manager openbox "$play/openbox.log" "${as_player[@]}" || fail "openbox did not start"
+    start_pulse "$play/pulse.log" "${as_player[@]}" || fail "PulseAudio did not start"
+    sound=1 sound_as=("${as_player[@]}")
+    step "Xvfb on $DISPLAY, openbox and PulseAudio with a null sink are running"
 
-    "${as_player[@]}" openbox >"$play/openbox.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { cat "$play/openbox.log" >&2; fail "openbox did not start"; }
-
-    start_null_sink "$play/pulse.log" "${as_player[@]}" || { cat "$play/pulse.log" >&2; fail "PulseAudio did not start"; }
-    pids+=("$pulse_pid")
-    say "Xvfb on $DISPLAY, openbox and PulseAudio with a null sink are running"
-
-    # How many pixels of two screen pictures differ, in an area (WxH+X+Y) and
-    # outside a rectangle (X0,Y0 X1,Y1) that is left out of both.
-    differing_in() {
-        convert "$1" -fill black -draw "rectangle $4" -crop "$3" +repage "$play/a.png"
-        convert "$2" -fill black -draw "rectangle $4" -crop "$3" +repage "$play/b.png"
-        pixels_differing "$play/a.png" "$play/b.png"
-    }
     since() { awk -v now="$(date +%s.%N)" -v start="$1" 'BEGIN { printf "%.1f", now - start }'; }
 
     # The screen as it is before the program: Xvfb's fine chequered pattern.
-    import -window root "$play/before.png"
-    read -r screen_width screen_height < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
-    screen=${screen_width}x$screen_height+0+0
+    shot before
 
+    # shellcheck disable=SC2086 # the desktop entry's command and its arguments
     "${as_player[@]}" $exec_line 2>"$play/stderr" &
     pids+=($!)
     program_pid=$!
     started=$(date +%s.%N)
-    palette=$(timeout 20 xdotool search --sync --onlyvisible --name '^ぐしゃりん！Ver1.21$' | sed -n 1p) ||
-        fail "no palette appeared"
-    say "the palette appeared after $(since "$started") s"
+    find_palette
+    step "the palette appeared after $(since "$started") s"
     # The palette with its frame and some room around it, where the window
     # manager may draw.
-    read -r x y width height < <(xwininfo -id "$palette" | awk '/Absolute upper-left X/ { x = $4 }
-        /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
-    around_palette="$((x - 40)),$((y - 60)) $((x + width + 40)),$((y + height + 40))"
+    read -r x y width height < <(geometry "$palette")
+    palette_frame="$((x - 40)),$((y - 60)) $((x + width + 40)),$((y + height + 40))"
 
-    # The copy button: the top one of the two on the right before a copy.
-    # The pointer then leaves the palette, so that no hint shows.
-    xdotool mousemove --window "$palette" 155 19 click 1 mousemove 0 "$((screen_height - 1))"
+    # The copy button; the pointer then leaves the palette, so that no hint
+    # shows.
+    press copy
+    xdotool mousemove 0 "$((screen_height - 1))"
     started=$(date +%s.%N)
-    surface=$(timeout 20 xdotool search --sync --onlyvisible --name '^FrmDeskTop$' | sed -n 1p) ||
-        fail "no surface appeared after the copy button was pressed"
-    for _ in $(seq 100); do
-        xdotool search --onlyvisible --name '^めにゅー \(あそべます\)$' >/dev/null && break
-        sleep 0.05
-    done
-    xdotool search --onlyvisible --name '^めにゅー \(あそべます\)$' >/dev/null || fail "the copy did not end"
+    surface=$(wait_for_window --onlyvisible --name "$(exactly "$surface_caption")")
+    wait_for_window --onlyvisible --name "$(exactly "$playing_caption")" >/dev/null
     copy_time=$(since "$started")
-    surface_size=$(xwininfo -id "$surface" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-    [ "$surface_size" = "${screen_width}x$screen_height" ] ||
-        fail "the surface is $surface_size, the screen ${screen_width}x$screen_height"
+    read -r _ _ surface_width surface_height < <(geometry "$surface")
+    [ "${surface_width}x$surface_height" = "${screen_width}x$screen_height" ] ||
+        fail "the surface is ${surface_width}x$surface_height, the screen ${screen_width}x$screen_height"
     # The surface shows the copy: all of the screen but the palette is what
     # was there before.
-    import -window root "$play/after.png"
-    differing=$(differing_in "$play/before.png" "$play/after.png" "$screen" "$around_palette")
+    settled_shot after
+    differing=$(differing_outside before after)
     if [ "$differing" != 0 ]; then
         where=$(convert "$play/a.png" "$play/b.png" -compose difference -composite -threshold 0 -format '%@' info:)
         fail "the surface does not show the copy: $differing pixels differ, within $where (the palette is at $x,$y)"
     fi
-    say "the copy took $copy_time s, covers the screen ($surface_size) and shows what was there"
+    step "the copy took $copy_time s, covers the screen (${surface_width}x$surface_height) and shows what was there"
 
     # A bomb on the copy, away from the palette, seen and heard at the sink.
-    "${as_player[@]}" parec --device=null.monitor --format=s16le --channels=1 --rate=22050 >"$play/sink.raw" &
-    pids+=($!)
-    recorder=$!
-    sleep 0.5
-    bomb_x=$((screen_width / 4))
-    bomb_y=$((screen_height / 4))
-    xdotool mousemove --window "$palette" 51 19 click 1 sleep 0.3 mousemove "$bomb_x" "$bomb_y" click 1
-    sleep 2
-    kill "$recorder"
-    wait "$recorder" 2>/dev/null || true
-    import -window root "$play/bombed.png"
-    damaged=$(differing_in "$play/before.png" "$play/bombed.png" "200x200+$((bomb_x - 100))+$((bomb_y - 100))" "0,0 0,0")
-    [ "${damaged:-0}" -gt 0 ] 2>/dev/null || fail "the bomb left no mark on the copy"
-    peak=$(sox -t raw -e signed -b 16 -c 1 -r 22050 "$play/sink.raw" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
-    if ! awk -v peak="${peak:-0}" 'BEGIN { exit !(peak > 0.05) }'; then
-        "${as_player[@]}" pactl list sink-inputs >&2
-        fail "the bomb was not heard at the sink (peak ${peak:-none}, $(stat -c %s "$play/sink.raw") bytes recorded)"
-    fi
-    say "the bomb left $damaged changed pixels and was heard at the sink (peak amplitude $peak)"
+    bomb_x=$((screen_width / 4)) bomb_y=$((screen_height / 4))
+    last_shot=after
+    use_tool bomb bomb.wav "$((bomb_x - 100)),$((bomb_y - 100)) $((bomb_x + 99)),$((bomb_y + 99))" mousemove "$bomb_x" "$bomb_y" click 1
+    step "the bomb left $inside changed pixels and was heard at the sink (RMS $level)"
 
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended by itself"
     if grep -q "gusharin: the sound\|there is no sound output" "$play/stderr"; then
@@ -181,7 +137,7 @@ if [ "${1:-}" = --inside-chroot ]; then
     fi
     # Nor anything else: a missing plug-in or font would show here first.
     [ ! -s "$play/stderr" ] || fail "the program printed messages"
-    say "the program printed nothing on its error output"
+    step "the program printed nothing on its error output"
     exit 0
 fi
 
@@ -231,13 +187,15 @@ mkdir "$debian_root/build"
 tar -C "$source" --exclude=./build --exclude=./.git -c . | tar -C "$debian_root/build" -x
 say "building the package in a clean $name"
 chroot "$debian_root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c \
-    'cd /build && tools/setup.sh release --package >/tmp/build.log 2>&1 && cpack --preset deb >>/tmp/build.log 2>&1' </dev/null ||
+    'cd /build && tools/setup.sh release --package >/tmp/build.log 2>&1 && cpack --preset deb >>/tmp/build.log 2>&1 &&
+     QT_QPA_PLATFORM=offscreen build/release/tests/button_layout >/tmp/button-layout 2>>/tmp/build.log' </dev/null ||
     { tail -n 40 "$debian_root/tmp/build.log" >&2; say "FAILED: the package was not built"; exit 1; }
 deb=$(find "$debian_root/build/build/release" -maxdepth 1 -name 'gusharin_*.deb' | head -n 1)
 [ -n "$deb" ] || { say "FAILED: cpack made no package"; exit 1; }
 packages=$(mktemp -d)
 trap 'debian_root_cleanup; rm -rf "$packages"' EXIT
 cp "$deb" "$packages/"
+cp "$debian_root/tmp/button-layout" "$packages/"
 deb=$packages/$(basename "$deb")
 debian_root_cleanup
 say "the package: $(basename "$deb")"
@@ -246,10 +204,11 @@ debian_root_copy "$cache" "$release"
 root=$debian_root
 cp "$deb" "$root/tmp/"
 cp "$self" "$root/tmp/check-package.sh"
-cp "$source/tests/headless.sh" "$root/tmp/headless.sh"
+cp -r "$source/tests/harness" "$root/tmp/harness"
+cp "$packages/button-layout" "$root/tmp/button-layout"
 
 status=0
-chroot "$root" /bin/bash /tmp/check-package.sh --inside-chroot "/tmp/$(basename "$deb")" || status=$?
+chroot "$root" /bin/bash /tmp/check-package.sh --inner "/tmp/$(basename "$deb")" || status=$?
 verdict=PASSED
 [ "$status" -eq 0 ] || verdict=FAILED
 say "$verdict on $release in $(($(date +%s) - start)) s"

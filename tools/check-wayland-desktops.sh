@@ -34,17 +34,19 @@ here=$(dirname "$(realpath "$0")")
 
 # ---------------------------------------------------------------------------
 # Inside the private session, as nobody: one desktop, one program.
-if [ "${1:-}" = --inside ]; then
-    desktop=$2 program=$3
+if [ "${1:-}" = --inner ]; then
+    desktop=$2 build=$3
     out=$SESSION_FOLDER/out
     # The report goes out with the screenshots: the desktop's own services
     # write to standard output too.
     say() { echo "check-wayland-desktops: $desktop: $*" >>"$out/report"; }
     logs=$SESSION_FOLDER/home/logs
     mkdir -p "$logs"
-    # shellcheck source=tests/headless.sh
-    . "$here/../tests/headless.sh"
-    pids=()
+    # shellcheck source=tests/harness/session.sh
+    . "$here/../tests/harness/session.sh"
+    # shellcheck source=tests/harness/play.sh
+    . "$here/../tests/harness/play.sh"
+    work=$logs
     # The logs go out with the screenshots.
     trap 'stop_started; cp "$logs"/*.log "$out/"' EXIT
     fail() {
@@ -62,7 +64,12 @@ if [ "${1:-}" = --inside ]; then
     }
     set -E
     trap 'fail "the command on line $LINENO failed"' ERR
-    wait_for() { for _ in $(seq 400); do eval "$1" && return 0; sleep 0.05; done; fail "$2"; }
+    # Waits until the command succeeds; fails with the message if it never does.
+    wait_for() {
+        local message=$1
+        shift
+        wait_until "$@" || fail "$message"
+    }
     # KWin now and then breaks off handing a screenshot to its portal, which
     # then answers that it failed; a user would try again.
     shot() {
@@ -90,15 +97,17 @@ if [ "${1:-}" = --inside ]; then
         # code, as the user's move keys do.
         gnome-shell --headless --wayland --virtual-monitor 1920x1080 --unsafe-mode >"$logs/compositor.log" 2>&1 &
         pids+=($!)
-        wait_for '[ -S "$XDG_RUNTIME_DIR/wayland-0" ] && [ -S /tmp/.X11-unix/X0 ] && ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* >/dev/null 2>&1' \
-            "GNOME Shell did not start with XWayland"
-        WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* | sed -n 1p)
+        xwayland_authority() { find "$XDG_RUNTIME_DIR" -maxdepth 1 -name '.mutter-Xwaylandauth.*' | sed -n 1p; }
+        gnome_up() { [ -S "$XDG_RUNTIME_DIR/wayland-0" ] && [ -S /tmp/.X11-unix/X0 ] && [ -n "$(xwayland_authority)" ]; }
+        wait_for "GNOME Shell did not start with XWayland" gnome_up
+        WAYLAND_DISPLAY=wayland-0 DISPLAY=:0 XAUTHORITY=$(xwayland_authority)
         # The shell starts in its overview, over every window.
         overview() {
             gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
                 --method "org.freedesktop.DBus.Properties.$1" org.gnome.Shell OverviewActive "${@:2}"
         }
-        wait_for 'overview Get 2>/dev/null | grep -q true' "GNOME Shell showed no overview"
+        overview_shown() { overview Get 2>/dev/null | grep -q true; }
+        wait_for "GNOME Shell showed no overview" overview_shown
         overview Set '<false>' >/dev/null
         # Granted as a user grants it in the first dialog; the portal then
         # asks no more.
@@ -122,7 +131,7 @@ if [ "${1:-}" = --inside ]; then
         "$SESSION_FOLDER/kwin_wayland" --virtual --xwayland --width 1920 --height 1080 "$logs/tell-environment" \
             >"$logs/compositor.log" 2>&1 &
         pids+=($!)
-        wait_for 'grep -q "^DISPLAY=" "$logs/kwin.environment" 2>/dev/null' "KWin did not start with XWayland"
+        wait_for "KWin did not start with XWayland" grep -qs "^DISPLAY=" "$logs/kwin.environment"
         for name in WAYLAND_DISPLAY DISPLAY XAUTHORITY; do
             printf -v "$name" %s "$(sed -n "s/^$name=//p" "$logs/kwin.environment")"
         done
@@ -139,7 +148,10 @@ if [ "${1:-}" = --inside ]; then
         fi
     }
 
-    "start_$desktop"
+    case $desktop in
+        gnome) start_gnome ;;
+        kwin) start_kwin ;;
+    esac
     export WAYLAND_DISPLAY DISPLAY XAUTHORITY
     dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XAUTHORITY
 
@@ -152,12 +164,13 @@ if [ "${1:-}" = --inside ]; then
         >"$logs/native.log" 2>&1 &
     pids+=($!)
     native=$!
-    wait_for 'grep -q "^shown" "$logs/native.log"' "the native window was not shown"
+    wait_for "the native window was not shown" grep -q "^shown" "$logs/native.log"
     swaps=0
+    swapped() { [ "$(grep -c "^swapped" "$logs/native.log")" -ge "$1" ]; }
     other_picture() {
         kill -USR1 "$native"
         swaps=$((swaps + 1))
-        wait_for '[ "$(grep -c "^swapped" "$logs/native.log")" -ge "$swaps" ]' "the native window did not change its picture"
+        wait_for "the native window did not change its picture" swapped "$swaps"
     }
     # The desktop with each picture, once two screenshots agree.
     steady_shot() {
@@ -179,18 +192,19 @@ if [ "${1:-}" = --inside ]; then
         while read -r file; do if identify "$file" >/dev/null 2>&1; then echo "$file"; fi; done | sort; }
     pictures >"$logs/pictures.before"
 
+    QT_QPA_PLATFORM=offscreen load_buttons "$build/tests/button_layout"
     palette=""
-    "$program" >"$logs/program.log" 2>&1 &
+    "$build/gusharin" >"$logs/program.log" 2>&1 &
     pids+=($!)
     program_pid=$!
     # The program's own windows, not the frames that a window manager may
     # name after them (GNOME 48's frames are X windows of another client).
     program_window() { xdotool search --all --onlyvisible --pid "$program_pid" --name "$1" 2>/dev/null | sed -n 1p; }
-    wait_for 'palette=$(program_window "^ぐしゃりん！Ver1.21$") && [ -n "$palette" ]' \
-        "no palette appeared on XWayland"
-    surface_shown() { program_window '^FrmDeskTop$'; }
-    geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-        /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'; }
+    palette_found() { palette=$(program_window "$(exactly "$palette_caption")") && [ -n "$palette" ]; }
+    wait_for "no palette appeared on XWayland" palette_found
+    surface_shown() { program_window "$(exactly "$surface_caption")"; }
+    surface_hidden() { [ -z "$(surface_shown)" ]; }
+    copy_ended() { [ -n "$(surface_shown)" ] && [ -n "$(program_window "$(exactly "$playing_caption")")" ]; }
     # Within the surface, outside the palette with its title bar and its
     # shadow (over 50 pixels wide under KWin).
     surface_but_palette() {
@@ -210,11 +224,9 @@ if [ "${1:-}" = --inside ]; then
         for attempt in 1 2 3; do
             refused=$(grep -c "could not be copied" "$logs/program.log" || true)
             pressed=$(date +%s%N)
-            # The copy button: the top one of the two on the right.
-            xdotool mousemove --window "$palette" 155 19 click 1
-            wait_for '[ -z "$(surface_shown)" ]' "the surface was not hidden for the copy"
-            wait_for '[ -n "$(surface_shown)" ] && [ -n "$(program_window "^めにゅー \(あそべます\)$")" ]' \
-                "the copy did not end"
+            press copy
+            wait_for "the surface was not hidden for the copy" surface_hidden
+            wait_for "the copy did not end" copy_ended
             [ "$(grep -c "could not be copied" "$logs/program.log" || true)" = "$refused" ] && break
             say "copy $round: the desktop refused the program's screenshot (try $attempt)"
             [ "$attempt" -lt 3 ] || fail "copy $round: the desktop refused the program's screenshot three times"
@@ -244,8 +256,10 @@ if [ "${1:-}" = --inside ]; then
     # XWayland never reaches the desktop's own moves, so the desktop is told
     # as its move keys end: the shell's own code, the KWin script.
     place() { geometry "$palette" | cut -d' ' -f1-2; }
+    placed_at() { [ "$(place)" = "$1" ]; }
+    moved_from() { [ "$(place)" != "$1" ]; }
     read -r px py _ < <(geometry "$palette")
-    caption="めにゅー (あそべます)"
+    caption=$playing_caption
     case $desktop in
         gnome)
             gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell --method org.gnome.Shell.Eval \
@@ -262,13 +276,13 @@ SCRIPT
                 "$logs/move-palette.js" move-palette >"$logs/move.log" 2>&1
             gdbus call --session --dest org.kde.KWin --object-path /Scripting --method org.kde.kwin.Scripting.start >>"$logs/move.log" 2>&1 ;;
     esac
-    wait_for '[ "$(place)" != "$px $py" ]' "the desktop did not move the palette from $px,$py: $(cat "$logs/move.log")"
-    sleep 0.5
+    wait_until moved_from "$px $py" || fail "the desktop did not move the palette from $px,$py: $(cat "$logs/move.log")"
+    wait_for "the moved palette did not come to rest" holds_still "$palette"
     moved=$(place)
-    xdotool mousemove --window "$palette" 155 19 click 1
-    wait_for '[ -z "$(surface_shown)" ]' "the surface was not hidden for the copy after the move"
-    wait_for '[ -n "$(surface_shown)" ]' "the copy after the move did not end"
-    wait_for '[ "$(place)" = "$moved" ]' "the palette moved by the desktop to ${moved/ /,} came back at $(place | tr ' ' ,)"
+    press copy
+    wait_for "the surface was not hidden for the copy after the move" surface_hidden
+    wait_for "the copy after the move did not end" copy_ended
+    wait_until placed_at "$moved" || fail "the palette moved by the desktop to ${moved/ /,} came back at $(place | tr ' ' ,)"
     say "moved by the desktop from $px,$py to ${moved/ /,}, the palette comes back there after a copy"
 
     left=$(comm -13 "$logs/pictures.before" <(pictures))
@@ -356,8 +370,8 @@ for desktop in "${desktops[@]}"; do
     # The session is handed the tree, which nobody may not reach where it
     # is (in root's home, say). Everything the session started ends with it.
     timeout 300 "$top/tests/private-session.sh" --system-bus --hand "$top" checkout --out "$results/$desktop" -- \
-        /tmp/session/handed/checkout/tools/check-wayland-desktops.sh --inside "$desktop" \
-        /tmp/session/handed/checkout/build/release/gusharin >"$results/$desktop.log" 2>&1 || status=$?
+        /tmp/session/handed/checkout/tools/check-wayland-desktops.sh --inner "$desktop" \
+        /tmp/session/handed/checkout/build/release >"$results/$desktop.log" 2>&1 || status=$?
     mkdir -p "$results/$desktop"
     mv "$results/$desktop.log" "$results/$desktop/session.log"
     cat "$results/$desktop/report" 2>/dev/null || true

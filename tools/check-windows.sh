@@ -30,7 +30,7 @@
 set -uo pipefail
 source=$(realpath "$(dirname "$0")/..")
 qt_from=--prebuilt
-while [ $# -gt 0 ]; do
+while [ $# -gt 0 ] && [ "$1" != --inner ]; do
     case "$1" in
         --shots)
             GUSHARIN_SHOTS=$(realpath -m "${2:?--shots takes a folder}")
@@ -54,8 +54,8 @@ failed() {
 
 # ---------------------------------------------------------------------------
 # Outside the desktop: build everything, then play on a private desktop.
-if [ "${GUSHARIN_WINDOWS_CHECK:-}" != inside ]; then
-    cd "$source"
+if [ "${1:-}" != --inner ]; then
+    cd "$source" || exit
     log=$(mktemp)
     trap 'rm -f "$log"' EXIT
     # A failed build shows ninja's failed step with the compiler's words,
@@ -76,27 +76,26 @@ if [ "${GUSHARIN_WINDOWS_CHECK:-}" != inside ]; then
         [ -s "build/windows/$package" ] || failed "build/windows/$package was not made"
     done
     passed "built the program, its suites and benchmarks, gusharin-$version-setup.exe and gusharin-$version-windows.zip"
-    GUSHARIN_WINDOWS_CHECK=inside GUSHARIN_VERSION=$version tests/x-session.sh -- tests/pulse-session.sh "$0"
+    tests/x-session.sh -- tests/pulse-session.sh "$0" --inner "$version"
     exit
 fi
 
 # ---------------------------------------------------------------------------
 # On the desktop.
 build=$source/build/windows
-version=$GUSHARIN_VERSION
+version=$2
 work=$(mktemp -d)
 # The Wine server's socket too, so that nothing is left in /tmp.
 export TMPDIR=$work/tmp
 mkdir "$TMPDIR"
-# shellcheck source=tests/headless.sh
-. "$source/tests/headless.sh"
-# shellcheck source=tests/x-checks.sh
-. "$source/tests/x-checks.sh"
+# shellcheck source=tests/harness/session.sh
+. "$source/tests/harness/session.sh"
+# shellcheck source=tests/harness/play.sh
+. "$source/tests/harness/play.sh"
 report=check-windows
 # A failed check of the shared ones ends the run as a failed step.
 fail() { failed "$*"; }
 program_pid=""
-recorder_pid=""
 cleanup() {
     for pid in $recorder_pid $program_pid; do kill "$pid" 2>/dev/null || true; done
     wineserver -k 2>/dev/null || true
@@ -117,8 +116,11 @@ keep() { [ -z "${GUSHARIN_SHOTS:-}" ] || convert "$work/$1.png" "${@:3}" "$GUSHA
 export HOME=$work/home WINEPREFIX=$work/home/.wine WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mkdir -p "$HOME"
-wineboot --init >"$work/wineboot.log" 2>&1 && wineserver -w || failed "no Wine prefix: $(tail -n 5 "$work/wineboot.log")"
+{ wineboot --init >"$work/wineboot.log" 2>&1 && wineserver -w; } || failed "no Wine prefix: $(tail -n 5 "$work/wineboot.log")"
 passed "a fresh 64-bit Wine prefix ($(wine --version))"
+WINEPATH=$(cat "$build/wine-path")
+export WINEPATH
+load_buttons wine "$build/button_layout.exe" -platform offscreen
 windows_path() { winepath -w "$1" 2>/dev/null; }
 
 # --- the suites that need no X11, as CTest runs them under Wine. Wine 8
@@ -151,7 +153,7 @@ fi
 wine "$build/gusharin-$version-setup.exe" /S >"$work/setup.log" 2>&1
 wineserver -w
 installed=$(find "$WINEPREFIX/drive_c/users" -type d -path '*/AppData/Local/Programs/gusharin' | head -n 1)
-[ -n "$installed" ] && [ -f "$installed/gusharin.exe" ] || failed "the installer put nothing in AppData\\Local\\Programs"
+{ [ -n "$installed" ] && [ -f "$installed/gusharin.exe" ]; } || failed "the installer put nothing in AppData\\Local\\Programs"
 (cd "$installed" && find . -type f | sort) >"$work/installed-files"
 for needed in gusharin.exe uninstall.exe platforms/qwindows.dll styles/qwindowsvistastyle.dll \
     translations/qtbase_ja.qm sounds/bomb.wav; do
@@ -172,14 +174,14 @@ passed "installed silently for the current user: $(wc -l <"$work/installed-files
 
 # --- the installed program, played and checked from outside
 noise_desktop desktop
-read -r _ _ area_x area_y area_width area_height _ < <(xprop -root -notype _NET_WORKAREA | tr -d ',')
+read -r area_x area_y area_width area_height < <(work_area)
 # What a Windows program says goes to the debugger's output, which Wine
 # writes to standard error when asked.
 (cd "$installed" && WINEDEBUG=-all,+debugstr exec wine ./gusharin.exe) >"$work/stdout" 2>"$work/stderr" &
 program_pid=$!
 said() { sed -n 's/.*OutputDebugString[AW] "\(.*\)"$/\1/p' "$work/stderr" | sed 's/\\n$//'; }
-palette=$(wait_for_window --onlyvisible --name '^ぐしゃりん！Ver1.21$')
-sleep 0.5
+find_palette
+wait_until holds_still "$palette" || failed "the palette did not come to rest"
 read -r palette_x palette_y palette_width palette_height < <(geometry "$palette")
 [ "$palette_width x $palette_height" = "172 x 63" ] || failed "the palette is $palette_width x $palette_height"
 xprop -id "$palette" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || failed "the palette does not stay on top"
@@ -188,13 +190,13 @@ xprop -id "$palette" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || failed "the 
 motif=$(xprop -id "$palette" _MOTIF_WM_HINTS | sed 's/.*= //')
 decorations=$(echo "$motif" | cut -d, -f3)
 (((decorations & 0x70) == 0)) || failed "the palette's title bar asks for a menu or boxes: $motif"
-read -r left right top bottom < <(xprop -id "$palette" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-palette_frame="$((palette_x - left)),$((palette_y - top)) $((palette_x + palette_width + right - 1)),$((palette_y + palette_height + bottom - 1))"
+read -r left right top bottom < <(frame_extents "$palette")
+palette_frame_box
 # The palette with its frame, cut out of a shot.
 palette_crop() { echo "$((palette_width + left + right))x$((palette_height + top + bottom))+$((palette_x - left))+$((palette_y - top))"; }
 shot palette
 keep palette palette -crop "$(palette_crop)" +repage -scale 200%
-passed "the palette: 172 x 63, captioned ぐしゃりん！Ver1.21, on top, a title bar without menu or boxes"
+passed "the palette: 172 x 63, captioned $palette_caption, on top, a title bar without menu or boxes"
 
 # Started again while it runs, as the Start-menu entry is used again: the
 # later start ends at once with status 0, and the palette stays the only
@@ -204,64 +206,38 @@ passed "the palette: 172 x 63, captioned ぐしゃりん！Ver1.21, on top, a ti
 status=0
 (cd "$installed" && exec timeout 60 wine ./gusharin.exe) >"$work/again" 2>&1 || status=$?
 [ "$status" = 0 ] || failed "the program started again ended with status $status: $(tr -d '\r' <"$work/again")"
-palettes=$(search_windows --name '^ぐしゃりん！Ver1.21$' | wc -l)
+palettes=$(search_windows --name "$(exactly "$palette_caption")" | wc -l)
 [ "$palettes" = 1 ] || failed "started again, there are $palettes palettes"
 passed "started again while it runs: the later start ends with status 0, and the palette stays the only one"
 
-press_button() { xdotool mousemove "$((palette_x + $1 + 11))" "$((palette_y + $2 + 11))" click "${3:-1}"; }
-press_button 144 8
-wait_until hidden "$palette" || failed "the palette stayed on the screen during the copy"
-surface=$(wait_for_window --onlyvisible --name '^FrmDeskTop$')
-wait_until mapped "$palette" || failed "the palette did not come back after the copy"
-sleep 0.5
-read -r x y width height < <(geometry "$surface")
-[ "$x $y $width $height" = "$area_x $area_y $area_width $area_height" ] ||
-    failed "the surface is at $x,$y $width x $height, not over the work area $area_x,$area_y $area_width x $area_height"
+copy_desktop
+surface_covers_work_area
 xprop -id "$surface" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || failed "the surface has a taskbar button"
-stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
-[[ " $stacking " == *" $(printf '0x%x' "$surface") "*" $(printf '0x%x' "$palette") "* ]] ||
-    failed "the palette is not above the surface: $stacking"
-shot copied
+settled_shot copied
 keep copied copy -scale 50%
 differing=$(differing_outside desktop copied)
 [ "$differing" = 0 ] || failed "the copy differs from the desktop in $differing pixels outside the palette"
 passed "the copy covers the work area without a taskbar button, under the palette, pixel for pixel like the desktop"
 
-# A tool used on the surface: BUTTON_X BUTTON_Y, what must be heard, the
-# box it draws in, then xdotool's words.
-use_tool() {
-    local name=$1 heard=$4 box=$5
-    press_button "$2" "$3"
-    start_recording "$name"
-    xdotool "${@:6}"
-    sleep 2
-    check_recording "$name" "$heard"
-    shot "$name"
-    inside=$(differing_inside copied "$name" "$box")
-    outside=$(differing_outside copied "$name" "$box")
-    [ "$inside" -gt 50 ] || failed "$name changed only $inside pixels where it was used"
-    [ "$outside" = 0 ] || failed "$name changed $outside pixels outside $box"
-    press_button "$2" "$3"
-    shot copied
-}
-use_tool bomb 40 8 bomb.wav "800,600 1000,800" mousemove 900 700 click 1
-keep bomb scorch -crop 200x200+800+600 +repage -scale 200%
-keep bomb palette-bomb-down -crop "$(palette_crop)" +repage -scale 400%
+use_tool bomb bomb.wav "800,600 1000,800" mousemove 900 700 click 1
+keep shot-bomb scorch -crop 200x200+800+600 +repage -scale 200%
+keep shot-bomb palette-bomb-down -crop "$(palette_crop)" +repage -scale 400%
 passed "the bomb: its scorch where it fell ($inside pixels) and nowhere else; heard at the sink (RMS $level)"
-use_tool crayon 8 8 silence "150,650 400,810" mousemove 200 700 mousedown 1 mousemove 260 730 mousemove 350 760 mouseup 1
-keep crayon crayon -crop 250x160+150+650 +repage -scale 200%
+use_tool crayon silence "150,650 400,810" mousemove 200 700 mousedown 1 mousemove 260 730 mousemove 350 760 mouseup 1
+keep shot-crayon crayon -crop 250x160+150+650 +repage -scale 200%
 passed "the crayon: its stroke where it was drawn ($inside pixels) and nowhere else, silent"
-use_tool gun 72 32 gun.wav "1600,600 1800,850" mousemove 1650 650 mousedown 1 mousemove 1700 700 sleep 0.1 mousemove 1750 800 mouseup 1
+use_tool gun gun.wav "1600,600 1800,850" mousemove 1650 650 mousedown 1 mousemove 1700 700 sleep 0.1 mousemove 1750 800 mouseup 1
 passed "the machine gun: its holes where it fired; a shot heard at the sink (RMS $level)"
 
 # The sink taken away, and a new one in its place: the next sound is heard
 # on the new sink.
 sink_module=$(pactl list short modules | awk '$2 == "module-null-sink" { print $1 }')
 pactl unload-module "$sink_module" || failed "the null sink could not be taken away"
-sleep 0.5
-pactl load-module module-null-sink sink_name=null >/dev/null && pactl set-default-sink null &&
-    pactl set-default-source null.monitor || failed "no new null sink"
-use_tool bomb-on-a-new-sink 40 8 bomb.wav "1100,300 1300,500" mousemove 1200 400 click 1
+sink_gone() { ! pactl list short sinks | grep -q null; }
+wait_until sink_gone || failed "the null sink stayed"
+{ pactl load-module module-null-sink sink_name=null >/dev/null && pactl set-default-sink null &&
+    pactl set-default-source null.monitor; } || failed "no new null sink"
+use_tool bomb bomb.wav "1100,300 1300,500" mousemove 1200 400 click 1
 # Wine 8 moves its streams to the new sink by itself, and tells the program
 # nothing of it; Windows tells of a lost device, and the program says so
 # once; that is left unseen here.
@@ -269,46 +245,37 @@ losses=$(said | grep -c 'gusharin: the sound output has stopped' || true)
 [ "$losses" -le 1 ] || failed "the lost sink was said $losses times: $(said)"
 passed "the sink taken away and another put in its place: the next bomb is heard on the new sink (RMS $level); the loss was said $losses times"
 
-press_button 144 32
-wait_until sh -c "! kill -0 $program_pid 2>/dev/null" || failed "the end button did not end the program"
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
-[ "$status" = 0 ] || failed "the program ended with status $status"
-wait_until no_window --onlyvisible --name '^ぐしゃりん' || failed "windows are left after the end"
+end_program
 others=$(said | grep -v 'gusharin: the sound output has stopped' || true)
 [ -z "$others" ] || failed "the program said: $others"
 passed "the end button ends the program with status 0, and it had nothing else to say"
 
 # --- at 200 %, as Windows sets a display's scale: the palette keeps its
 # size as the user sees it, and the copy holds the screen's own pixels.
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1 &&
-    wineserver -w || failed "the scale could not be set"
+{ wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1 &&
+    wineserver -w; } || failed "the scale could not be set"
 (cd "$installed" && exec wine ./gusharin.exe) >"$work/stdout" 2>"$work/stderr-scaled" &
 program_pid=$!
-palette=$(wait_for_window --onlyvisible --name '^ぐしゃりん！Ver1.21$')
-sleep 0.5
+palette_scale=2
+find_palette
+wait_until holds_still "$palette" || failed "at 200 % the palette did not come to rest"
 read -r palette_x palette_y palette_width palette_height < <(geometry "$palette")
 [ "$palette_width x $palette_height" = "344 x 126" ] || failed "at 200 % the palette is $palette_width x $palette_height"
-read -r left right top bottom < <(xprop -id "$palette" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-palette_frame="$((palette_x - left)),$((palette_y - top)) $((palette_x + palette_width + right - 1)),$((palette_y + palette_height + bottom - 1))"
+read -r left right top bottom < <(frame_extents "$palette")
+palette_frame_box
 shot palette-scaled
 keep palette-scaled palette-at-200 -crop "$(palette_crop)" +repage
 # Three copies where the system put the palette, then three where the user
 # moved it: each comes back in the same place, in device pixels.
 copy_scaled() {
-    xdotool mousemove "$((palette_x + 2 * (144 + 11)))" "$((palette_y + 2 * (8 + 11)))" click 1
-    wait_until hidden "$palette" || failed "at 200 % the palette stayed on the screen during the copy"
-    surface=$(wait_for_window --onlyvisible --name '^FrmDeskTop$')
-    wait_until mapped "$palette" || failed "at 200 % the palette did not come back after the copy"
-    sleep 0.5
-    [ "$(geometry "$palette")" = "$palette_x $palette_y $palette_width $palette_height" ] ||
+    report="check-windows: at 200 %" copy_desktop
+    wait_until test "$(geometry "$palette")" = "$palette_x $palette_y $palette_width $palette_height" ||
         failed "at 200 % the copy moved the palette from $palette_x,$palette_y to $(geometry "$palette")"
 }
 copy_scaled
 [ "$(geometry "$surface")" = "$area_x $area_y $area_width $area_height" ] ||
     failed "at 200 % the surface is at $(geometry "$surface")"
-shot copied-scaled
+settled_shot copied-scaled
 differing=$(differing_outside desktop copied-scaled)
 [ "$differing" = 0 ] || failed "at 200 % the copy differs from the desktop in $differing pixels outside the palette"
 copy_scaled
@@ -317,21 +284,17 @@ placed="$palette_x,$palette_y"
 moved_from() { [ "$(geometry "$palette" | cut -d' ' -f1,2)" != "$1" ]; }
 xdotool windowmove "$palette" 800 700
 wait_until moved_from "$palette_x $palette_y" || failed "at 200 % the palette could not be moved"
-sleep 0.5
+wait_until holds_still "$palette" || failed "at 200 % the moved palette did not come to rest"
 read -r palette_x palette_y palette_width palette_height < <(geometry "$palette")
 for _ in 1 2 3; do copy_scaled; done
-shot moved-scaled
+settled_shot moved-scaled
 keep moved-scaled copies-at-200 -scale 50%
 if [ -n "${GUSHARIN_SHOTS:-}" ]; then
-    xdotool mousemove "$((palette_x + 2 * (40 + 11)))" "$((palette_y + 2 * (8 + 11)))" click 1
-    sleep 0.5
-    shot palette-scaled-down
+    press bomb
+    settled_shot palette-scaled-down
     keep palette-scaled-down palette-at-200-bomb-down -crop "$(palette_crop)" +repage -scale 200%
 fi
-xdotool mousemove "$((palette_x + 2 * (144 + 11)))" "$((palette_y + 2 * (32 + 11)))" click 1
-wait_until sh -c "! kill -0 $program_pid 2>/dev/null" || failed "at 200 % the end button did not end the program"
-wait "$program_pid" || failed "at 200 % the program ended with a failure"
-program_pid=""
+report="check-windows: at 200 %" end_program
 wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
 wineserver -w
 passed "at 200 %: the palette is 344 x 126 device pixels and stays where it was over three copies, at $placed and moved to $palette_x,$palette_y; the copy is the desktop pixel for pixel"
@@ -347,8 +310,6 @@ portable=$portable/gusharin-$version
 cp "$build/startup_bench.exe" "$portable/" || failed "the zip holds no folder gusharin-$version"
 (cd "$portable" && wine ./startup_bench.exe gusharin.exe 2>/dev/null) | tr -d '\r' ||
     failed "the start-up benchmark did not run from the unpacked zip"
-export WINEPATH
-WINEPATH=$(cat "$build/wine-path")
 wine "$build/sound_bench.exe" 2>/dev/null | tr -d '\r' || failed "the sound benchmark did not run"
 wine "$build/copy_bench.exe" time 2>/dev/null | tr -d '\r' || failed "the copy benchmark did not run"
 wineserver -w
@@ -370,16 +331,16 @@ if [ -n "${GUSHARIN_SHOTS:-}" ]; then
     # links to it, a Japanese one among them; Wine links none, and the pages
     # would show the Japanese name as boxes. Linked when the prefix is made,
     # the link is gone by now: it is made here, just before the pages.
-    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma \
-        /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic' /f >/dev/null 2>&1 && wineserver -w ||
+    { wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma \
+        /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic' /f >/dev/null 2>&1 && wineserver -w; } ||
         failed "the dialog font could not be linked to a Japanese one"
     wine "$build/gusharin-$version-setup.exe" >"$work/setup-pages.log" 2>&1 &
     setup_pid=$!
     # The choice of user, the folder, then the end once it has installed.
     for page in 1 2 3; do
         window=$(wait_for_window --onlyvisible --name 'ぐしゃりん')
-        sleep 2
-        shot "installer-$page"
+        wait_until holds_still "$window" || failed "the installer's page $page did not come to rest"
+        settled_shot "installer-$page"
         read -r x y w h < <(geometry "$window")
         keep "installer-$page" "installer-$page" -crop "${w}x${h}+${x}+${y}" +repage
         [ "$page" = 3 ] || xdotool windowactivate --sync "$window" key Return

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that work in a clean Debian: makes the clean system
 # of a release once with debootstrap, copies it for each run, and enters the
 # copy with /proc, /sys and /dev mounted and apt's downloads kept between
@@ -11,10 +12,12 @@
 #   debian_root_copy CACHE REL    a copy of it in $debian_root, mounted
 #   debian_root_cleanup           ends what runs there, unmounts, removes it
 
+# shellcheck source=tools/apt-archive.sh
 . "$(dirname "${BASH_SOURCE[0]}")/apt-archive.sh"
 
 debian_root=""
 debian_root_mounts=()
+# shellcheck disable=SC2034 # read by the scripts that source this
 debian_root_releases=(bookworm trixie forky)
 
 debian_root_name() {

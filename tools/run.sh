@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 if [ "${1:-}" = --headless ]; then
     shift
     tools/setup.sh release --headless
+    # shellcheck disable=SC2016 # expanded by the shell on the virtual display
     exec tests/x-session.sh --no-panel -- bash -c \
         'echo "gusharin: on the virtual display $DISPLAY; see it with: import -display $DISPLAY -window root screen.png" >&2
          exec build/release/gusharin "$@"' gusharin "$@"

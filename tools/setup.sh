@@ -31,6 +31,7 @@ case "${2:-}" in
         "the sound suites|pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber sox"
         "$packing"
         "the end-to-end and package checks|strace appstream lintian binutils"
+        "the shell checks|shellcheck"
         "$fuzzing") ;;
     --fuzz) groups+=("$fuzzing") ;;
     --headless) groups+=("a virtual desktop|xvfb xauth openbox xdotool x11-utils") ;;

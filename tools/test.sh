@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds gusharin and runs every test: a Release build, then a build under
+# Checks every shell script with shellcheck, then builds gusharin and runs
+# every test: a Release build, then a build under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then a minute of fuzzing
 # the sound reader (tools/fuzz.sh runs it longer). All run to the end and
 # are reported before the script fails, so that a failure in the one does not
 # hide the others.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit
 
 # What passing suites left out or noted, which ctest does not show: a suite
 # passes with rows skipped, or with what a busy machine held up let off
@@ -20,6 +21,19 @@ report_skips() {
 }
 
 failed=()
+# Every shell script: those named *.sh, sourced ones too, and those that
+# start bash by their first line.
+shell_scripts() {
+    find . \( -path ./build -o -path ./.git \) -prune -o -type f -print | while read -r file; do
+        if [[ $file == *.sh ]] || head -n 1 "$file" | grep -q '^#!.*\bbash\b'; then echo "$file"; fi
+    done | sort
+}
+mapfile -t scripts < <(shell_scripts)
+if shellcheck -x "${scripts[@]}"; then
+    echo "gusharin: shellcheck finds nothing in the ${#scripts[@]} shell scripts"
+else
+    failed+=("shellcheck")
+fi
 for preset in release asan; do
     start=$SECONDS
     if ! tools/setup.sh "$preset" --tests; then
@@ -38,4 +52,4 @@ if [ ${#failed[@]} -gt 0 ]; then
     echo "gusharin: the tests failed in: ${failed[*]}" >&2
     exit 1
 fi
-echo "gusharin: the tests passed in the release and asan builds, and the fuzz run found nothing"
+echo "gusharin: the shell scripts are clean, the tests passed in the release and asan builds, and the fuzz run found nothing"
