@@ -1,6 +1,6 @@
 #include "palette/Main.h"
 #include "palette/ToolButtons.h"
-#include "platform/TSpeedButton.h"
+#include "components/TSpeedButton.h"
 
 #include <QApplication>
 #include <QTextStream>
