@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Checks every shell script with shellcheck, then builds gusharin and runs
-# every test: a Release build, then a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a minute of fuzzing
-# the sound reader (tools/fuzz.sh runs it longer). All run to the end and
-# are reported before the script fails, so that a failure in the one does not
-# hide the others.
+# Builds gusharin and runs every test: a Release build, then a build under
+# AddressSanitizer and UndefinedBehaviorSanitizer, shellcheck on every shell
+# script, then a minute of fuzzing the sound reader (tools/fuzz.sh runs it
+# longer). All run to the end and are reported before the script fails, so
+# that a failure in the one does not hide the others.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit
 
@@ -21,19 +20,6 @@ report_skips() {
 }
 
 failed=()
-# Every shell script: those named *.sh, sourced ones too, and those that
-# start bash by their first line.
-shell_scripts() {
-    find . \( -path ./build -o -path ./.git \) -prune -o -type f -print | while read -r file; do
-        if [[ $file == *.sh ]] || head -n 1 "$file" | grep -q '^#!.*\bbash\b'; then echo "$file"; fi
-    done | sort
-}
-mapfile -t scripts < <(shell_scripts)
-if shellcheck -x "${scripts[@]}"; then
-    echo "gusharin: shellcheck finds nothing in the ${#scripts[@]} shell scripts"
-else
-    failed+=("shellcheck")
-fi
 for preset in release asan; do
     start=$SECONDS
     if ! tools/setup.sh "$preset" --tests; then
@@ -45,6 +31,20 @@ for preset in release asan; do
     report_skips "$preset"
     echo "gusharin: the $preset build took $((built - start)) s, its suites $((SECONDS - built)) s"
 done
+# Every shell script: those named *.sh, sourced ones too, and those that
+# start bash by their first line; shellcheck is installed with the test
+# packages by the set-up above.
+shell_scripts() {
+    find . \( -path ./build -o -path ./.git \) -prune -o -type f -print | while read -r file; do
+        if [[ $file == *.sh ]] || head -n 1 "$file" | grep -q '^#!.*\bbash\b'; then echo "$file"; fi
+    done | sort
+}
+mapfile -t scripts < <(shell_scripts)
+if shellcheck -x "${scripts[@]}"; then
+    echo "gusharin: shellcheck finds nothing in the ${#scripts[@]} shell scripts"
+else
+    failed+=("shellcheck")
+fi
 start=$SECONDS
 tools/fuzz.sh 60 || failed+=("fuzz")
 echo "gusharin: the fuzz run took $((SECONDS - start)) s with its build"
