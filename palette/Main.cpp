@@ -150,6 +150,8 @@ void TMenuForm::BTNLoadClick()
         FrmDeskTop->layout()->activate();
         setToolTip(QString());
     }
+    // The focus comes back where it was: hiding the palette may move it.
+    const QPointer<QWidget> focused = focusWidget();
     FrmDeskTop->CopyDesktop();
     // The end command may have come while the copy let events run.
     if (!FrmDeskTop)
@@ -159,6 +161,8 @@ void TMenuForm::BTNLoadClick()
     // Active after the copy, so that the keys work at once. On XWayland the
     // surface is the active one: there it stays above the Wayland windows
     // only so.
+    if (focused && focused->isVisible())
+        focused->setFocus();
     if (isVisible() && !FrmDeskTop->copying() && !onXWayland())
         WindowManager::activate(this, {});
     // A copy asked for during another returns at once, while the other
