@@ -158,11 +158,11 @@ void TMenuForm::BTNLoadClick()
         return;
     setWindowTitle(PlayCaption);
     PanelTools->show();
+    if (focused && focused->isVisible())
+        focused->setFocus();
     // Active after the copy, so that the keys work at once. On XWayland the
     // surface is the active one: there it stays above the Wayland windows
     // only so.
-    if (focused && focused->isVisible())
-        focused->setFocus();
     if (isVisible() && !FrmDeskTop->copying() && !onXWayland())
         WindowManager::activate(this, {});
     // A copy asked for during another returns at once, while the other
