@@ -2,10 +2,12 @@
 """Reads the real program through AT-SPI, as a screen reader does, and drives
 it with the keyboard through the X server.
 
-Runs on the headless X desktop of x-session.sh inside a session bus of its
-own (dbus-run-session), which starts the accessibility bus on demand. The
-screen reader's switch is set on that bus, as a screen reader sets it, before
-the program starts, so that Qt's bridge is on. Checked: every button's name,
+Runs on the headless X desktop of x-session.sh, with a home and a session
+bus of its own (dbus-run-session), which starts the accessibility bus on
+demand. The screen reader's switch is set on that bus, as a screen reader
+sets it, before the program starts, so that Qt's bridge is on; the bus keeps
+the switch in the user's settings, which are then the check's own and go
+with it. Checked: every button's name,
 role, state and actions; after a copy the palette is the active window, and
 stays so after a click on the surface; the keys 1 to 6 check the right tool
 in the accessible tree (with the event a screen reader hears) and set its
@@ -19,6 +21,7 @@ usage: screen_reader.py PROGRAM X_CURSOR_IS CURSOR_FOLDER
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 import pyatspi
@@ -144,13 +147,20 @@ def hear(event):
 
 
 def main():
+    if os.environ.get("GUSHARIN_SCREEN_READER_HOME") is None:
+        with tempfile.TemporaryDirectory(prefix="screen-reader.") as home:
+            own = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+                   "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_DATA_HOME": os.path.join(home, ".local"),
+                   "GUSHARIN_SCREEN_READER_HOME": home}
+            inside = subprocess.run(["dbus-run-session", "--", sys.executable, *sys.argv], env=dict(os.environ, **own))
+        sys.exit(inside.returncode)
     # The screen reader's switch, as a screen reader sets it.
     subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                     "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
                     "string:ScreenReaderEnabled", "variant:boolean:true"], check=True, stdout=subprocess.DEVNULL)
     pyatspi.Registry.registerEventListener(hear, "object:state-changed:checked", "object:state-changed:pressed",
                                            "object:state-changed:focused")
-    errors = open(os.path.join(os.environ.get("TMPDIR", "/tmp"), "screen-reader-program.log"), "w+")
+    errors = open(os.path.join(os.environ["GUSHARIN_SCREEN_READER_HOME"], "program.log"), "w+")
     program = subprocess.Popen([PROGRAM], stderr=errors)
     try:
         check(program)
