@@ -50,6 +50,10 @@ TFrmDeskTop::TFrmDeskTop()
     setWindowFlags(flags);
 #endif
     setWindowTitle(QStringLiteral("FrmDeskTop"));
+    // For assistive technology, which would read the hidden caption: what
+    // the window is, and that the real desktop comes to no harm.
+    setAccessibleName(QStringLiteral("ですくとっぷのこぴー"));
+    setAccessibleDescription(QStringLiteral("こぴーした ですくとっぷの えです。ほんものの ですくとっぷは こわれません"));
     setFont(uiFont());
     QPalette black = palette();
     black.setColor(QPalette::Window, toQColor(clBlack));

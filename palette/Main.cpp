@@ -1,21 +1,26 @@
 #include "Main.h"
 
+#include "AssistiveWindows.h"
 #include "PenDialog.h"
 #include "ToolButtons.h"
 #include "assets/Pictures.h"
 #include "components/TSpeedButton.h"
 #include "desktop/Desktop.h"
+#include "platform/Session.h"
 #include "platform/UiFont.h"
 #include "platform/WindowManager.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QPixmapCache>
 #include <QWindow>
 
+#include <iterator>
 #include <utility>
 
 TMenuForm* MenuForm = nullptr;
@@ -42,6 +47,7 @@ TMenuForm::TMenuForm(QWidget* parent)
     , m_confirmedColor(toQColor(clRed))
 {
     MenuForm = this;
+    tellPaletteAndSurfaceAsWindows();
     // Qt's pixmap cache wakes the program half a minute after anything was
     // put in it, and again while it finds something to throw out, so a
     // program left alone would still wake. What the style would keep there
@@ -89,11 +95,27 @@ TMenuForm::TMenuForm(QWidget* parent)
     connect(BTNLoad, &QToolButton::clicked, this, &TMenuForm::BTNLoadClick);
     connect(BTNEND, &QToolButton::clicked, this, &TMenuForm::BTNEndClick);
 
-    connect(BTNPEN, &TSpeedButton::rightReleased, PopmenuPen, [this](QPoint at) { PopmenuPen->popup(at); });
-    connect(Btnpoison, &TSpeedButton::rightReleased, PopMenuPoison, [this](QPoint at) { PopMenuPoison->popup(at); });
+    BTNPEN->setRightClickMenu(PopmenuPen);
+    Btnpoison->setRightClickMenu(PopMenuPoison);
     connect(N1, &QAction::triggered, this, &TMenuForm::PenColorChange);
     connect(N2, &QAction::triggered, this, &TMenuForm::PenWidthChange);
     connect(N3, &QAction::triggered, this, &TMenuForm::PoisonColorChange);
+
+    // Tab goes through the tools in the panel's order, then the copy and the
+    // end; hidden buttons are passed over.
+    QWidget* previous = nullptr;
+    for (const ToolButton& tool : ToolButtons) {
+        if (previous)
+            setTabOrder(previous, this->*tool.button);
+        previous = this->*tool.button;
+    }
+    setTabOrder(previous, BTNLoad);
+    setTabOrder(BTNLoad, BTNEND);
+    // The first copy is the first thing to do, and the end the last.
+    BTNLoad->setFocus();
+    // The focus frame shows only while the keyboard is used: any press of
+    // the mouse in the program hides it.
+    qApp->installEventFilter(this);
     FormCreate();
 }
 
@@ -128,12 +150,21 @@ void TMenuForm::BTNLoadClick()
         FrmDeskTop->layout()->activate();
         setToolTip(QString());
     }
+    // The focus comes back where it was: hiding the palette may move it.
+    const QPointer<QWidget> focused = focusWidget();
     FrmDeskTop->CopyDesktop();
     // The end command may have come while the copy let events run.
     if (!FrmDeskTop)
         return;
     setWindowTitle(PlayCaption);
     PanelTools->show();
+    if (focused && focused->isVisible())
+        focused->setFocus();
+    // Active after the copy, so that the keys work at once. On XWayland the
+    // surface is the active one: there it stays above the Wayland windows
+    // only so.
+    if (isVisible() && !FrmDeskTop->copying() && !onXWayland())
+        WindowManager::activate(this, {});
     // A copy asked for during another returns at once, while the other
     // still runs.
     if (m_forwardAfterCopy && !FrmDeskTop->copying())
@@ -235,6 +266,42 @@ void TMenuForm::PenWidthChange()
         return;
     TOKRightDlg dialog(this);
     dialog.exec();
+}
+
+void TMenuForm::keyPressEvent(QKeyEvent* event)
+{
+    // 1 to 6 choose the tools in the panel's order, as a click on the
+    // button does. Shift is let through: some layouts need it for digits.
+    const int tool = event->key() - Qt::Key_1;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (tool >= 0 && tool < int(std::size(ToolButtons)) && modifiers == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            (this->*ToolButtons[tool].button)->clickAsTheMouseCould();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TMenuForm::focusNextPrevChild(bool next)
+{
+    showKeyboardFocus(true);
+    return QWidget::focusNextPrevChild(next);
+}
+
+bool TMenuForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+        showKeyboardFocus(false);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMenuForm::showKeyboardFocus(bool shown)
+{
+    if (testAttribute(Qt::WA_KeyboardFocusChange) == shown)
+        return;
+    setAttribute(Qt::WA_KeyboardFocusChange, shown);
+    if (QWidget* focused = focusWidget())
+        focused->update();
 }
 
 void TMenuForm::closeEvent(QCloseEvent* event)

@@ -74,10 +74,15 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
     void releaseSurface();
+    // Whether the focused button shows its focus frame.
+    void showKeyboardFocus(bool shown);
     // Shows the cursor of the tool whose button that is over the surface.
     void selectToolCursor(TSpeedButton* TMenuForm::*button);
     // The shared colour dialog, made the first time it is needed: the

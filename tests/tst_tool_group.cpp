@@ -4,6 +4,7 @@
 #include "assets/Pictures.h"
 #include "components/TSpeedButton.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,6 +45,18 @@ private slots:
         QTest::newRow("every tool in turn") << QStringList { "crayon", "bomb", "gas", "knife", "hammer", "gun" }
                                             << "gun" << "gun"
                                             << QStringList { "crayon", "bomb", "gas", "knife", "hammer", "gun" };
+        // The keys 1 to 6 click the tools in the panel's order.
+        QTest::newRow("the keys in turn") << QStringList { "key:1", "key:2", "key:3", "key:4", "key:5", "key:6" }
+                                          << "gun" << "gun"
+                                          << QStringList { "crayon", "bomb", "gas", "knife", "hammer", "gun" };
+        QTest::newRow("the same key again puts it up") << QStringList { "key:4", "key:4" } << "" << "knife"
+                                                       << QStringList { "knife", "knife" };
+        QTest::newRow("a key puts up what a click put down") << QStringList { "bomb", "key:2" } << "" << "bomb"
+                                                             << QStringList { "bomb", "bomb" };
+        QTest::newRow("keypad and shifted digits") << QStringList { "pad:5", "shift:3" } << "gas" << "gas"
+                                                   << QStringList { "hammer", "gas" };
+        QTest::newRow("no other key chooses")
+            << QStringList { "key:0", "key:7", "ctrl:1", "alt:2", "right:crayon" } << "" << "arrow" << QStringList();
     }
 
     void clickSequences()
@@ -60,9 +73,27 @@ private slots:
         }
 
         for (const QString& click : clicks) {
-            const bool right = click.startsWith("right:");
-            TSpeedButton* button = buttonOf(*play.palette, right ? click.mid(6) : click);
+            const QString kind = click.section(':', 0, 0);
+            const QString what = click.section(':', -1);
+            if (kind == "key" || kind == "pad" || kind == "shift" || kind == "ctrl" || kind == "alt") {
+                const Qt::KeyboardModifiers modifiers = kind == "pad" ? Qt::KeypadModifier
+                    : kind == "shift"                                 ? Qt::ShiftModifier
+                    : kind == "ctrl"                                  ? Qt::ControlModifier
+                    : kind == "alt"                                   ? Qt::AltModifier
+                                                                      : Qt::NoModifier;
+                // Where the keyboard's keys go: the palette is active after
+                // the copy, its copy button has the focus.
+                QWidget* focused = QApplication::focusWidget();
+                QVERIFY(focused && focused->window() == play.palette.get());
+                QTest::keyClick(focused, Qt::Key(Qt::Key_0 + what.toInt()), modifiers);
+                continue;
+            }
+            const bool right = kind == "right";
+            TSpeedButton* button = buttonOf(*play.palette, what);
             QTest::mouseClick(button, right ? Qt::RightButton : Qt::LeftButton);
+            if (right)
+                if (QWidget* menu = QApplication::activePopupWidget())
+                    menu->close();
         }
 
         QStringList downButtons;

@@ -27,6 +27,7 @@ case "${2:-}" in
     --tests) groups+=(
         "the X11 suites|desktop-file-utils libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick"
         "the window-manager table|xfwm4 xfce4-panel fluxbox metacity dbus-daemon"
+        "the screen reader's check|at-spi2-core python3-pyatspi dbus-daemon"
         "the Wayland suite|sway swaybg xwayland grim xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk libglib2.0-bin qt6-wayland libwayland-dev"
         "the sound suites|pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber sox"
         "$packing"
