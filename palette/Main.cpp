@@ -104,10 +104,10 @@ TMenuForm::TMenuForm(QWidget* parent)
     // Tab goes through the tools in the panel's order, then the copy and the
     // end; hidden buttons are passed over.
     QWidget* previous = nullptr;
-    for (const ToolButton& tool : ToolButtons) {
+    for (const ToolButton* tool : toolsInPanelOrder()) {
         if (previous)
-            setTabOrder(previous, this->*tool.button);
-        previous = this->*tool.button;
+            setTabOrder(previous, this->*tool->button);
+        previous = this->*tool->button;
     }
     setTabOrder(previous, BTNLoad);
     setTabOrder(BTNLoad, BTNEND);
@@ -276,7 +276,7 @@ void TMenuForm::keyPressEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     if (tool >= 0 && tool < int(std::size(ToolButtons)) && modifiers == Qt::NoModifier) {
         if (!event->isAutoRepeat())
-            (this->*ToolButtons[tool].button)->clickAsTheMouseCould();
+            (this->*toolsInPanelOrder()[tool]->button)->clickAsTheMouseCould();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -7,6 +7,9 @@
 #include "desktop/Knife.h"
 #include "desktop/Poison.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 const ToolButton Rows[] = {
@@ -67,3 +70,14 @@ const ToolButton Rows[] = {
 } // namespace
 
 const std::span<const ToolButton> ToolButtons(Rows);
+
+std::vector<const ToolButton*> toolsInPanelOrder()
+{
+    std::vector<const ToolButton*> tools;
+    for (const ToolButton& tool : ToolButtons)
+        tools.push_back(&tool);
+    std::ranges::sort(tools, [](const ToolButton* a, const ToolButton* b) {
+        return std::pair(a->position.y(), a->position.x()) < std::pair(b->position.y(), b->position.x());
+    });
+    return tools;
+}

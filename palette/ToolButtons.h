@@ -3,6 +3,7 @@
 #include <QPoint>
 
 #include <span>
+#include <vector>
 
 class TFrmDeskTop;
 class TMenuForm;
@@ -45,3 +46,7 @@ struct ToolButton {
 };
 
 extern const std::span<const ToolButton> ToolButtons;
+
+// The rows in the order the panel shows them, line by line from the left:
+// the order of the keys 1 to 6 and of Tab.
+std::vector<const ToolButton*> toolsInPanelOrder();
