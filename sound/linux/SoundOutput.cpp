@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -18,8 +19,6 @@ namespace {
 constexpr std::chrono::microseconds Queued = 100ms;
 constexpr std::chrono::microseconds PlayedAhead = 10ms;
 constexpr std::chrono::microseconds RequestSize = (Queued - PlayedAhead) / 2;
-// The silence after which the stream is paused.
-constexpr std::chrono::microseconds RestAfter = 2s;
 // How long the server may take to answer when the output is made.
 constexpr std::chrono::microseconds Patience = 3s;
 
@@ -123,8 +122,6 @@ private:
     std::vector<char> m_buffer;
     QString m_problem;
     bool m_corked = false;
-    // Whether the loss of the output has been told, since it last played.
-    bool m_lossTold = false;
 };
 
 PulseOutput::PulseOutput(const PulseLibrary& pulse)
@@ -305,10 +302,8 @@ void PulseOutput::lose()
 {
     m_channel.rest();
     // An output that never sounded says why through problem().
-    if (m_lossTold || m_format.rate == 0)
-        return;
-    m_lossTold = true;
-    qWarning("gusharin: the sound output has stopped; the sounds stay silent.");
+    if (m_format.rate > 0)
+        tellStopped();
 }
 
 void PulseOutput::contextChanged(pa_context* context, void* output)
@@ -329,7 +324,7 @@ void PulseOutput::streamChanged(pa_stream* stream, void* output)
     auto& self = *static_cast<PulseOutput*>(output);
     const pa_stream_state_t state = self.m_pulse.pa_stream_get_state(stream);
     if (state == PA_STREAM_READY) {
-        self.m_lossTold = false;
+        self.playsAgain();
     } else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
         self.closeStream();
         self.lose();
@@ -345,7 +340,7 @@ void PulseOutput::streamWants(pa_stream*, size_t bytes, void* output)
         self.write(qint64(bytes), PA_SEEK_RELATIVE);
 }
 
-std::unique_ptr<SoundOutput> SoundOutput::open(QString& problem)
+std::unique_ptr<SoundOutput> openSystemOutput(QString& problem)
 {
     const PulseLibrary* const pulse = pulseLibrary(problem);
     if (!pulse) {
@@ -353,9 +348,8 @@ std::unique_ptr<SoundOutput> SoundOutput::open(QString& problem)
         return nullptr;
     }
     auto output = std::make_unique<PulseOutput>(*pulse);
-    if (!output->problem().isEmpty()) {
-        problem = QStringLiteral("there is no sound output (%1)").arg(output->problem());
+    problem = output->problem();
+    if (!problem.isEmpty())
         return nullptr;
-    }
     return output;
 }
