@@ -19,6 +19,9 @@
 // - A new sound is heard about as soon as the system could play anything,
 //   whatever was queued; shots 20 ms apart each cut the one before short,
 //   so a burst rattles.
+// - The thread that feeds the system runs before ordinary threads where the
+//   system lets it (SoundThreadPriority), so that a busy machine does not
+//   break the sound up.
 // - After a while of silence (RestAfter) the stream is paused, so the
 //   system can rest the device and nothing in the program wakes; the next
 //   sound resumes it.

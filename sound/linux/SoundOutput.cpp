@@ -1,6 +1,7 @@
 #include "sound/SoundOutput.h"
 
 #include "PulseLibrary.h"
+#include "sound/SoundThreadPriority.h"
 
 #include <QtGlobal>
 
@@ -16,6 +17,12 @@ namespace {
 // What the stream keeps queued at the server against a busy machine, and how
 // much of it the server plays ahead of time. The server plays ahead the queue
 // less twice the request size, so the requests are sized to leave that.
+// It asks for more once a request's worth has been played, so the thread
+// that feeds it has 45 ms to answer before the queue runs dry: a real-time
+// thread answers within a millisecond however busy the machine, and even an
+// ordinary one, on processors all kept busy, never let 100 ms run dry where
+// 30 ms did. A new sound is written from the server's read point on, so
+// the depth adds nothing to when it is heard.
 constexpr std::chrono::microseconds Queued = 100ms;
 constexpr std::chrono::microseconds PlayedAhead = 10ms;
 constexpr std::chrono::microseconds RequestSize = (Queued - PlayedAhead) / 2;
@@ -73,7 +80,8 @@ void serverAnswers(pa_context*, const pa_server_info* info, void* answer)
 } // namespace
 
 // The output as a playback stream on the sound server, fed from the client
-// library's own thread.
+// library's own thread, which runs with real-time scheduling where the
+// system grants it.
 //
 // The stream keeps a cushion of 100 ms queued at the server, and the server
 // plays only the first 10 ms or so of it ahead of time. A new sound is
@@ -112,6 +120,7 @@ private:
     static void contextChanged(pa_context* context, void* output);
     static void streamChanged(pa_stream* stream, void* output);
     static void streamWants(pa_stream* stream, size_t bytes, void* output);
+    static void runsAsSoundThread(pa_threaded_mainloop* loop, void* output);
 
     const PulseLibrary& m_pulse;
     pa_threaded_mainloop* m_loop = nullptr;
@@ -122,6 +131,8 @@ private:
     std::vector<char> m_buffer;
     QString m_problem;
     bool m_corked = false;
+    // Made on the client library's thread, which feeds the server.
+    std::unique_ptr<SoundThreadPriority> m_priority;
 };
 
 PulseOutput::PulseOutput(const PulseLibrary& pulse)
@@ -132,6 +143,7 @@ PulseOutput::PulseOutput(const PulseLibrary& pulse)
         m_problem = QStringLiteral("the sound thread cannot be started");
         return;
     }
+    m_pulse.pa_threaded_mainloop_once_unlocked(m_loop, runsAsSoundThread, this);
     const Locked locked(m_pulse, m_loop);
     connectToServer();
     if (!m_context) {
@@ -338,6 +350,11 @@ void PulseOutput::streamWants(pa_stream*, size_t bytes, void* output)
         self.setCorked(true);
     else
         self.write(qint64(bytes), PA_SEEK_RELATIVE);
+}
+
+void PulseOutput::runsAsSoundThread(pa_threaded_mainloop*, void* output)
+{
+    static_cast<PulseOutput*>(output)->m_priority = std::make_unique<SoundThreadPriority>();
 }
 
 std::unique_ptr<SoundOutput> openSystemOutput(QString& problem)

@@ -3,6 +3,7 @@
 #include "EngineSamples.h"
 #include "EngineStream.h"
 #include "WinHandle.h"
+#include "sound/SoundThreadPriority.h"
 
 #include <QtGlobal>
 
@@ -12,8 +13,6 @@
 #include <vector>
 
 #include <windows.h>
-
-#include <avrt.h>
 
 using Microsoft::WRL::ComPtr;
 
@@ -162,10 +161,8 @@ void WasapiOutput::run(std::promise<QString>& opened)
         opened.set_value(QStringLiteral("the audio engine's interfaces cannot be used on a thread of the program's"));
         return;
     }
-    // The thread that feeds the engine runs before the program's others, as
-    // Windows schedules its own audio.
-    DWORD task = 0;
-    const HANDLE scheduling = AvSetMmThreadCharacteristicsW(L"Pro Audio", &task);
+    // Before the program's others, as Windows schedules its own audio.
+    const SoundThreadPriority priority;
     DefaultDeviceWatch* watch = nullptr;
     QString problem;
     const HRESULT made = CoCreateInstance(
@@ -186,8 +183,6 @@ void WasapiOutput::run(std::promise<QString>& opened)
         watch->Release();
     }
     m_devices.Reset();
-    if (scheduling)
-        AvRevertMmThreadCharacteristics(scheduling);
     CoUninitialize();
 }
 
