@@ -145,6 +145,10 @@ PulseOutput::PulseOutput(const PulseLibrary& pulse)
     }
     m_pulse.pa_threaded_mainloop_once_unlocked(m_loop, runsAsSoundThread, this);
     const Locked locked(m_pulse, m_loop);
+    // Asked before the thread feeds anything. Left pending, the request
+    // would be dropped with the loop, and what it carries with it lost.
+    while (!m_priority)
+        m_pulse.pa_threaded_mainloop_wait(m_loop);
     connectToServer();
     if (!m_context) {
         m_problem = QStringLiteral("the sound server cannot be reached");
@@ -352,9 +356,14 @@ void PulseOutput::streamWants(pa_stream*, size_t bytes, void* output)
         self.write(qint64(bytes), PA_SEEK_RELATIVE);
 }
 
-void PulseOutput::runsAsSoundThread(pa_threaded_mainloop*, void* output)
+void PulseOutput::runsAsSoundThread(pa_threaded_mainloop* loop, void* output)
 {
-    static_cast<PulseOutput*>(output)->m_priority = std::make_unique<SoundThreadPriority>();
+    auto& self = *static_cast<PulseOutput*>(output);
+    // Asked without the loop held: RealtimeKit may take a while to answer.
+    auto priority = std::make_unique<SoundThreadPriority>();
+    const Locked locked(self.m_pulse, loop);
+    self.m_priority = std::move(priority);
+    self.m_pulse.pa_threaded_mainloop_signal(loop, 0);
 }
 
 std::unique_ptr<SoundOutput> openSystemOutput(QString& problem)
