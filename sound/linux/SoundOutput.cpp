@@ -143,10 +143,11 @@ PulseOutput::PulseOutput(const PulseLibrary& pulse)
         m_problem = QStringLiteral("the sound thread cannot be started");
         return;
     }
-    m_pulse.pa_threaded_mainloop_once_unlocked(m_loop, runsAsSoundThread, this);
     const Locked locked(m_pulse, m_loop);
     // Asked before the thread feeds anything. Left pending, the request
     // would be dropped with the loop, and what it carries with it lost.
+    // Queued with the loop held, as everything handed to a running loop.
+    m_pulse.pa_threaded_mainloop_once_unlocked(m_loop, runsAsSoundThread, this);
     while (!m_priority)
         m_pulse.pa_threaded_mainloop_wait(m_loop);
     connectToServer();
