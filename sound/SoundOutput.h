@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 // The channel's way to the speakers, through the system's own audio API,
@@ -18,8 +19,12 @@
 // - A new sound is heard about as soon as the system could play anything,
 //   whatever was queued; shots 20 ms apart each cut the one before short,
 //   so a burst rattles.
-// - After a while of silence the stream is paused, so the system can rest
-//   the device and nothing in the program wakes; the next sound resumes it.
+// - The thread that feeds the system runs before ordinary threads where the
+//   system lets it (SoundThreadPriority), so that a busy machine does not
+//   break the sound up.
+// - After a while of silence (RestAfter) the stream is paused, so the
+//   system can rest the device and nothing in the program wakes; the next
+//   sound resumes it.
 // - When the device or the server goes away, the output says so once;
 //   each later sound tries again, so the sounds come back with a device.
 class SoundOutput {
@@ -36,4 +41,24 @@ public:
     virtual void play(const QString& name, const QByteArray& samples, bool repeat) = 0;
     virtual void stop() = 0;
     virtual const SoundChannel& channel() const = 0;
+
+protected:
+    // The silence after which the stream is paused.
+    static constexpr std::chrono::microseconds RestAfter = std::chrono::seconds(2);
+
+    // Says on standard error that the output has stopped, or another line,
+    // once until it plays again (playsAgain()). Called from the thread
+    // that feeds the system, or with it held.
+    void tellStopped();
+    void tellOnce(const char* line);
+    void playsAgain();
+
+private:
+    // Whether a loss or a change of device has been told since the output
+    // last played.
+    bool m_told = false;
 };
+
+// The system's own output, or null with `problem` saying why there is
+// none; SoundOutput::open() says what that means for the sounds.
+std::unique_ptr<SoundOutput> openSystemOutput(QString& problem);

@@ -19,6 +19,7 @@
     function(pa_threaded_mainloop_wait) \
     function(pa_threaded_mainloop_signal) \
     function(pa_threaded_mainloop_get_api) \
+    function(pa_threaded_mainloop_once_unlocked) \
     function(pa_context_new) \
     function(pa_context_unref) \
     function(pa_context_connect) \

@@ -1,11 +1,13 @@
 #include "sound/SoundOutput.h"
 
 #include "PulseLibrary.h"
+#include "sound/SoundThreadPriority.h"
 
 #include <QtGlobal>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -15,11 +17,15 @@ namespace {
 // What the stream keeps queued at the server against a busy machine, and how
 // much of it the server plays ahead of time. The server plays ahead the queue
 // less twice the request size, so the requests are sized to leave that.
+// It asks for more once a request's worth has been played, so the thread
+// that feeds it has 45 ms to answer before the queue runs dry: a real-time
+// thread answers within a millisecond however busy the machine, and even an
+// ordinary one, on processors all kept busy, never let 100 ms run dry where
+// 30 ms did. A new sound is written from the server's read point on, so
+// the depth adds nothing to when it is heard.
 constexpr std::chrono::microseconds Queued = 100ms;
 constexpr std::chrono::microseconds PlayedAhead = 10ms;
 constexpr std::chrono::microseconds RequestSize = (Queued - PlayedAhead) / 2;
-// The silence after which the stream is paused.
-constexpr std::chrono::microseconds RestAfter = 2s;
 // How long the server may take to answer when the output is made.
 constexpr std::chrono::microseconds Patience = 3s;
 
@@ -74,7 +80,8 @@ void serverAnswers(pa_context*, const pa_server_info* info, void* answer)
 } // namespace
 
 // The output as a playback stream on the sound server, fed from the client
-// library's own thread.
+// library's own thread, which runs with real-time scheduling where the
+// system grants it.
 //
 // The stream keeps a cushion of 100 ms queued at the server, and the server
 // plays only the first 10 ms or so of it ahead of time. A new sound is
@@ -113,6 +120,7 @@ private:
     static void contextChanged(pa_context* context, void* output);
     static void streamChanged(pa_stream* stream, void* output);
     static void streamWants(pa_stream* stream, size_t bytes, void* output);
+    static void runsAsSoundThread(pa_threaded_mainloop* loop, void* output);
 
     const PulseLibrary& m_pulse;
     pa_threaded_mainloop* m_loop = nullptr;
@@ -123,8 +131,8 @@ private:
     std::vector<char> m_buffer;
     QString m_problem;
     bool m_corked = false;
-    // Whether the loss of the output has been told, since it last played.
-    bool m_lossTold = false;
+    // Made on the client library's thread, which feeds the server.
+    std::unique_ptr<SoundThreadPriority> m_priority;
 };
 
 PulseOutput::PulseOutput(const PulseLibrary& pulse)
@@ -136,6 +144,12 @@ PulseOutput::PulseOutput(const PulseLibrary& pulse)
         return;
     }
     const Locked locked(m_pulse, m_loop);
+    // Asked before the thread feeds anything. Left pending, the request
+    // would be dropped with the loop, and what it carries with it lost.
+    // Queued with the loop held, as everything handed to a running loop.
+    m_pulse.pa_threaded_mainloop_once_unlocked(m_loop, runsAsSoundThread, this);
+    while (!m_priority)
+        m_pulse.pa_threaded_mainloop_wait(m_loop);
     connectToServer();
     if (!m_context) {
         m_problem = QStringLiteral("the sound server cannot be reached");
@@ -305,10 +319,8 @@ void PulseOutput::lose()
 {
     m_channel.rest();
     // An output that never sounded says why through problem().
-    if (m_lossTold || m_format.rate == 0)
-        return;
-    m_lossTold = true;
-    qWarning("gusharin: the sound output has stopped; the sounds stay silent.");
+    if (m_format.rate > 0)
+        tellStopped();
 }
 
 void PulseOutput::contextChanged(pa_context* context, void* output)
@@ -329,7 +341,7 @@ void PulseOutput::streamChanged(pa_stream* stream, void* output)
     auto& self = *static_cast<PulseOutput*>(output);
     const pa_stream_state_t state = self.m_pulse.pa_stream_get_state(stream);
     if (state == PA_STREAM_READY) {
-        self.m_lossTold = false;
+        self.playsAgain();
     } else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
         self.closeStream();
         self.lose();
@@ -345,7 +357,17 @@ void PulseOutput::streamWants(pa_stream*, size_t bytes, void* output)
         self.write(qint64(bytes), PA_SEEK_RELATIVE);
 }
 
-std::unique_ptr<SoundOutput> SoundOutput::open(QString& problem)
+void PulseOutput::runsAsSoundThread(pa_threaded_mainloop* loop, void* output)
+{
+    auto& self = *static_cast<PulseOutput*>(output);
+    // Asked without the loop held: RealtimeKit may take a while to answer.
+    auto priority = std::make_unique<SoundThreadPriority>();
+    const Locked locked(self.m_pulse, loop);
+    self.m_priority = std::move(priority);
+    self.m_pulse.pa_threaded_mainloop_signal(loop, 0);
+}
+
+std::unique_ptr<SoundOutput> openSystemOutput(QString& problem)
 {
     const PulseLibrary* const pulse = pulseLibrary(problem);
     if (!pulse) {
@@ -353,9 +375,8 @@ std::unique_ptr<SoundOutput> SoundOutput::open(QString& problem)
         return nullptr;
     }
     auto output = std::make_unique<PulseOutput>(*pulse);
-    if (!output->problem().isEmpty()) {
-        problem = QStringLiteral("there is no sound output (%1)").arg(output->problem());
+    problem = output->problem();
+    if (!problem.isEmpty())
         return nullptr;
-    }
     return output;
 }

@@ -3,26 +3,20 @@
 #include "EngineSamples.h"
 #include "EngineStream.h"
 #include "WinHandle.h"
+#include "sound/SoundThreadPriority.h"
 
 #include <QtGlobal>
 
 #include <atomic>
-#include <chrono>
 #include <future>
 #include <thread>
 #include <vector>
 
 #include <windows.h>
 
-#include <avrt.h>
-
 using Microsoft::WRL::ComPtr;
-using namespace std::chrono_literals;
 
 namespace {
-
-// The silence after which the stream is stopped.
-constexpr std::chrono::microseconds RestAfter = 2s;
 
 // Hears the system say that the default device for sounds has changed; it
 // says so on a thread of its own, where the output must not be touched.
@@ -114,7 +108,6 @@ private:
     // Fills what the engine has played since the last time; false when the
     // device has gone.
     bool feed();
-    void tell(const char* line);
 
     SampleFormat m_format;
     SoundChannel m_channel;
@@ -131,9 +124,6 @@ private:
     UINT32 m_bufferFrames = 0;
     bool m_running = false;
     std::vector<char> m_samples;
-    // Whether a loss or a change of device has been told, since the output
-    // last played.
-    bool m_told = false;
 
     std::jthread m_thread;
 };
@@ -171,10 +161,8 @@ void WasapiOutput::run(std::promise<QString>& opened)
         opened.set_value(QStringLiteral("the audio engine's interfaces cannot be used on a thread of the program's"));
         return;
     }
-    // The thread that feeds the engine runs before the program's others, as
-    // Windows schedules its own audio.
-    DWORD task = 0;
-    const HANDLE scheduling = AvSetMmThreadCharacteristicsW(L"Pro Audio", &task);
+    // Before the program's others, as Windows schedules its own audio.
+    const SoundThreadPriority priority;
     DefaultDeviceWatch* watch = nullptr;
     QString problem;
     const HRESULT made = CoCreateInstance(
@@ -195,8 +183,6 @@ void WasapiOutput::run(std::promise<QString>& opened)
         watch->Release();
     }
     m_devices.Reset();
-    if (scheduling)
-        AvRevertMmThreadCharacteristics(scheduling);
     CoUninitialize();
 }
 
@@ -212,7 +198,7 @@ void WasapiOutput::serve()
         // Left at once, as the sounds should follow the user's choice.
         if (m_defaultChanged.exchange(false) && m_client) {
             closeStream();
-            tell("the default sound device has changed; the sounds move to it.");
+            tellOnce("the default sound device has changed; the sounds move to it.");
         }
         if (woken == WAIT_OBJECT_0 + 2 && m_running && m_channel.restAfterSilence(m_format.bytesFor(RestAfter))) {
             m_client->Stop();
@@ -225,7 +211,7 @@ void WasapiOutput::serve()
                 continue;
             closeStream();
             m_channel.rest();
-            tell("the sound output has stopped; the sounds stay silent.");
+            tellStopped();
             continue;
         }
         if (m_channel.isResting())
@@ -236,7 +222,7 @@ void WasapiOutput::serve()
             if (resume())
                 continue;
             closeStream();
-            tell("the sound output has stopped; the sounds stay silent.");
+            tellStopped();
         }
         if (!openStream().isEmpty())
             m_channel.rest();
@@ -271,7 +257,7 @@ QString WasapiOutput::openStream()
         return QStringLiteral("the sound device cannot be played on (%1)").arg(hresultText(result));
     }
     m_running = true;
-    m_told = false;
+    playsAgain();
     return {};
 }
 
@@ -310,22 +296,13 @@ bool WasapiOutput::feed()
     return SUCCEEDED(m_render->ReleaseBuffer(frames, 0));
 }
 
-void WasapiOutput::tell(const char* line)
-{
-    if (m_told)
-        return;
-    m_told = true;
-    qWarning("gusharin: %s", line);
-}
-
 } // namespace
 
-std::unique_ptr<SoundOutput> SoundOutput::open(QString& problem)
+std::unique_ptr<SoundOutput> openSystemOutput(QString& problem)
 {
     auto output = std::make_unique<WasapiOutput>();
-    if (!output->problem().isEmpty()) {
-        problem = QStringLiteral("there is no sound output (%1)").arg(output->problem());
+    problem = output->problem();
+    if (!problem.isEmpty())
         return nullptr;
-    }
     return output;
 }
