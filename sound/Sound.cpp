@@ -3,6 +3,7 @@
 #include "ConvertSamples.h"
 #include "SoundFile.h"
 #include "SoundOutput.h"
+#include "platform/Messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,20 +34,20 @@ QString findSound(const QString& name, const QStringList& folders)
 }
 
 // Every sound that is found and can be played, converted to `format`; a line
-// on standard error for each of the others.
+// for the user for each of the others.
 std::map<QString, QByteArray> loadSounds(const QStringList& folders, const SampleFormat& format)
 {
     std::map<QString, QByteArray> sounds;
     for (const QString& name : SoundPlayer::Names) {
         const QString path = findSound(name, folders);
         if (path.isEmpty()) {
-            qWarning("gusharin: the sound %s is in none of %s; it stays silent.", qUtf8Printable(name),
-                qUtf8Printable(folders.join(QStringLiteral(", "))));
+            Messages::say(QStringLiteral("the sound %1 is in none of %2; it stays silent.")
+                              .arg(name, folders.join(QStringLiteral(", "))));
             continue;
         }
         WaveSamples wave;
         if (const QString problem = readSoundFile(path, wave); !problem.isEmpty()) {
-            qWarning("gusharin: the sound %s %s; it stays silent.", qUtf8Printable(path), qUtf8Printable(problem));
+            Messages::say(QStringLiteral("the sound %1 %2; it stays silent.").arg(path, problem));
             continue;
         }
         sounds.emplace(name, convertSamples(wave, format));
@@ -61,7 +62,7 @@ SoundPlayer::Loaded load(const QStringList& folders)
     QString problem;
     std::unique_ptr<SoundOutput> output = SoundOutput::open(problem);
     if (!output) {
-        qWarning("gusharin: %s; the sounds stay silent.", qUtf8Printable(problem));
+        Messages::say(problem + QStringLiteral("; the sounds stay silent."));
         return {};
     }
     std::map<QString, QByteArray> sounds = loadSounds(folders, output->format());

@@ -1,6 +1,5 @@
 #include "SoundOutput.h"
-
-#include <QtGlobal>
+#include "platform/Messages.h"
 
 std::unique_ptr<SoundOutput> SoundOutput::open(QString& problem)
 {
@@ -21,7 +20,7 @@ void SoundOutput::tellOnce(const char* line)
     if (m_told)
         return;
     m_told = true;
-    qWarning("gusharin: %s", line);
+    Messages::say(QString::fromUtf8(line));
 }
 
 void SoundOutput::playsAgain()

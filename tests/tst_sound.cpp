@@ -1,3 +1,4 @@
+#include "SaidLines.h"
 #include "ServerStalls.h"
 #include "SinkRecorder.h"
 #include "SoundFileShapes.h"
@@ -21,7 +22,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 
@@ -31,17 +31,6 @@ namespace {
 
 const QString Built = QStringLiteral(GUSHARIN_SOUND_FOLDER);
 
-QStringList warnings;
-std::mutex warningsLock;
-
-// Collects warnings from any thread: the player reads its files on one of
-// its own.
-void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    const std::lock_guard lock(warningsLock);
-    if (type == QtWarningMsg)
-        warnings << message;
-}
 
 // Loudness of 16-bit samples.
 double rms(const QByteArray& raw)
@@ -243,7 +232,6 @@ class TestSound : public QObject {
     }
 
 private slots:
-    void init() { warnings.clear(); }
     void cleanupTestCase() { m_recorder.reset(); }
 
     // A user's own file in place of bomb.wav, beside the four sounds of our
@@ -290,18 +278,17 @@ private slots:
         ticks.start(5);
         QVERIFY(Resident::resetPeak());
         const long residentBefore = Resident::kilobytes();
-        const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+        SaidLines said;
         clock.start();
         SoundPlayer player({ folder.path() });
         QTRY_VERIFY_WITH_TIMEOUT(player.hasLoaded(), 10000);
         tick();
-        qInstallMessageHandler(previous);
         const long peakGrowth = Resident::kilobytes("VmHWM") - residentBefore;
         std::printf("%s: the window stalled for %lld ms at the most; resident at the peak %+ld kB\n",
             QTest::currentDataTag(), longestStall, peakGrowth);
 
-        const QStringList expected { "gusharin: the sound " + path + " " + problem + "; it stays silent." };
-        QCOMPARE(warnings, problem.isEmpty() ? QStringList() : expected);
+        const QStringList expected { "the sound " + path + " " + problem + "; it stays silent." };
+        QCOMPARE(said.lines, problem.isEmpty() ? QStringList() : expected);
         QCOMPARE(player.isLoaded("bomb.wav"), problem.isEmpty());
         for (const QString& name : SoundPlayer::Names) {
             if (name != "bomb.wav")
@@ -391,21 +378,20 @@ private slots:
         corrupt.close();
         QVERIFY(QFile::copy(Built + "/gun.wav", folder.filePath("gun.wav")));
 
-        const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+        SaidLines said;
         SoundPlayer player({ folder.path() });
         for (const QString& name : SoundPlayer::Names)
             player.PlayOnce(name);
         QCoreApplication::processEvents();
-        qInstallMessageHandler(previous);
 
         for (const char* name : { "bomb.wav", "knife.wav", "crash.wav", "poison.wav" })
             QVERIFY2(!player.isLoaded(name), name);
         QVERIFY(player.isLoaded("gun.wav"));
         QCOMPARE(player.playing(), "gun.wav");
         // One line for each of the four files that cannot sound, nothing more.
-        QCOMPARE(warnings.size(), 4);
+        QCOMPARE(said.lines.size(), 4);
         for (const char* name : { "bomb.wav", "knife.wav", "crash.wav", "poison.wav" })
-            QCOMPARE(warnings.filter(name).size(), 1);
+            QCOMPARE(said.lines.filter(name).size(), 1);
         player.Stop();
     }
 
@@ -413,22 +399,21 @@ private slots:
     {
         if (!qEnvironmentVariableIsSet("GUSHARIN_TEST_WITHOUT_SERVER"))
             QSKIP("runs in the suite's own process without a sound server");
-        const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+        SaidLines said;
         SoundPlayer player({ Built });
         for (const QString& name : SoundPlayer::Names)
             player.PlayOnce(name);
         player.PlayRepeating(QStringLiteral("poison.wav"));
         player.Stop();
-        qInstallMessageHandler(previous);
 
         for (const QString& name : SoundPlayer::Names)
             QVERIFY(!player.isLoaded(name));
         QCOMPARE(player.playing(), QString());
         // Said once, with the reason.
-        QCOMPARE(warnings.size(), 1);
-        QVERIFY2(warnings[0].startsWith("gusharin: there is no sound output (")
-                && warnings[0].endsWith("); the sounds stay silent."),
-            qPrintable(warnings[0]));
+        QCOMPARE(said.lines.size(), 1);
+        QVERIFY2(said.lines[0].startsWith("there is no sound output (")
+                && said.lines[0].endsWith("); the sounds stay silent."),
+            qPrintable(said.lines[0]));
     }
 
     // Players ended while they play, soon after they start and later, as the

@@ -1,4 +1,5 @@
 #include "PrivateBus.h"
+#include "SaidLines.h"
 #include "SinkRecorder.h"
 
 #include "sound/Sound.h"
@@ -40,15 +41,6 @@ constexpr int ServerPriority = 5;
 // RealtimeKit's own bound on a real-time thread's run without sleeping.
 constexpr rlim_t RealtimeKitLongestRun = 200'000;
 
-QStringList warnings;
-std::mutex warningsLock;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    const std::lock_guard lock(warningsLock);
-    if (type == QtWarningMsg)
-        warnings << message;
-}
 
 QString threadName(qint64 thread)
 {
@@ -190,7 +182,6 @@ class TestSoundThread : public QObject {
     }
 
 private slots:
-    void init() { warnings.clear(); }
 
     // Where the process may set real-time scheduling itself, as root or
     // with RLIMIT_RTPRIO, the feeding thread is set so, and only it, below
@@ -277,12 +268,11 @@ private slots:
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address.toUtf8());
         const FakeRealtimeKit realtimeKit(bus.address, { mostPriority, longestRun, grants });
 
-        const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+        SaidLines said;
         SoundPlayer player({ Built });
         QTRY_VERIFY_WITH_TIMEOUT(player.hasLoaded(), 10000);
         QVERIFY(shotIsHeard(player));
-        qInstallMessageHandler(previous);
-        QCOMPARE(warnings, QStringList());
+        QCOMPARE(said.lines, QStringList());
 
         const std::vector<FakeRealtimeKit::Request> requests = realtimeKit.requests();
         if (askedPriority == 0) {
