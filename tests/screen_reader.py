@@ -19,6 +19,7 @@ usage: screen_reader.py PROGRAM X_CURSOR_IS CURSOR_FOLDER
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -105,14 +106,19 @@ def program_in_tree(pid):
 def window(application, name):
     application.clear_cache()
     for child in application:
-        if child is not None and child.getRoleName() == "frame" and child.name == name:
+        if child is not None and child.getRole() == pyatspi.ROLE_FRAME and child.name == name:
             return child
     return None
 
 
+# Newer AT-SPI names the push button's role "button"; a bridge may also tell
+# a button that toggles as a toggle button.
+BUTTON_ROLES = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON)
+
+
 def buttons(palette):
     palette.clear_cache()
-    return {child.name: child for child in descendants(palette) if child.getRoleName() == "push button"}
+    return {child.name: child for child in descendants(palette) if child.getRole() in BUTTON_ROLES}
 
 
 def actions(accessible):
@@ -143,7 +149,37 @@ heard = []
 
 def hear(event):
     heard.append((event.type, event.source.name if event.source else None,
-                  event.source.getRoleName() if event.source else None, event.detail1))
+                  event.source.getRole() if event.source else None, event.detail1))
+
+
+def own_bus(home):
+    """A session bus that starts the accessibility bus (and the settings store
+    it keeps the screen reader's switch in) on demand, and nothing else: the
+    desktop portal, which a newer Qt asks for its settings, would mount its
+    document store into the home and hold it after the bus ends."""
+    services = os.path.join(home, "services")
+    os.makedirs(services)
+    for service in ("org.a11y.Bus", "ca.desrt.dconf"):
+        path = f"/usr/share/dbus-1/services/{service}.service"
+        if os.path.exists(path):
+            shutil.copy(path, services)
+    configuration = os.path.join(home, "bus.conf")
+    with open(configuration, "w") as bus:
+        bus.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>{services}</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+""")
+    return configuration
 
 
 def main():
@@ -152,7 +188,8 @@ def main():
             own = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
                    "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_DATA_HOME": os.path.join(home, ".local"),
                    "GUSHARIN_SCREEN_READER_HOME": home}
-            inside = subprocess.run(["dbus-run-session", "--", sys.executable, *sys.argv], env=dict(os.environ, **own))
+            inside = subprocess.run(["dbus-run-session", "--config-file", own_bus(home), "--", sys.executable,
+                                     *sys.argv], env=dict(os.environ, **own))
         sys.exit(inside.returncode)
     # The screen reader's switch, as a screen reader sets it.
     subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
@@ -230,7 +267,8 @@ def check(program):
             fail(f"{name} is checked but not pressed")
         wait_for(f"the {cursor} cursor on the surface after key {key}", lambda: cursor_shown(cursor, hot_spot))
         wait_for(f"the screen reader told that {name} was checked",
-                 lambda: ("object:state-changed:checked", name, "push button", 1) in heard)
+                 lambda: any(heard_as == ("object:state-changed:checked", name, role, 1)
+                                 for heard_as in heard for role in BUTTON_ROLES))
     say("the keys 1 to 6 check their tools and show their cursors")
     xdotool("key", "6")
     wait_for("key 6 again puts the machine gun up", lambda: not has(found[TOOLS[5][0]], pyatspi.STATE_CHECKED))
@@ -260,7 +298,7 @@ def check(program):
     time.sleep(0.3)
     xdotool("key", "Down")
     wait_for("the crayon's menu opened by Shift+F10, its first item focused",
-             lambda: ("object:state-changed:focused", "いろ", "menu item", 1) in heard)
+             lambda: ("object:state-changed:focused", "いろ", pyatspi.ROLE_MENU_ITEM, 1) in heard)
     xdotool("key", "Escape")
     if not has(crayon, pyatspi.STATE_CHECKED):
         fail("the crayon's menu changed the tool")
