@@ -80,6 +80,27 @@ QJsonObject swayNode(WId window)
     return find(tree.object());
 }
 
+// What sway shows at `at`: each visible window there, by its name, with its
+// place and whether it fills the screen; for a failure to say.
+QString swayWindowsAt(QPoint at)
+{
+    QStringList found;
+    std::function<void(const QJsonObject&)> look = [&](const QJsonObject& node) {
+        const QRect place = rectangle(node.value(QStringLiteral("rect")));
+        if (node.value(QStringLiteral("visible")).toBool() && place.contains(at)) {
+            found << QStringLiteral("\"%1\" at %2,%3 %4x%5%6")
+                         .arg(node.value(QStringLiteral("name")).toString())
+                         .arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())
+                         .arg(node.value(QStringLiteral("fullscreen_mode")).toInt() ? QStringLiteral(", full screen") : QString());
+        }
+        for (const char* children : { "nodes", "floating_nodes" })
+            for (const QJsonValue child : node.value(QLatin1String(children)).toArray())
+                look(child.toObject());
+    };
+    look(QJsonDocument::fromJson(XDesktop::run(QStringLiteral("swaymsg"), { "-r", "-t", "get_tree" }).toUtf8()).object());
+    return QStringLiteral("sway shows there: ") + (found.isEmpty() ? QStringLiteral("no window") : found.join(QStringLiteral("; ")));
+}
+
 // The X window's place with the frame that sway draws around it, as sway
 // tells it: its borders, and its title bar above them; the client area alone
 // where sway has no node for it.
@@ -343,10 +364,11 @@ private slots:
             picture.center().y());
         const Canvas& canvas = FrmDeskTop->picture();
         const QImage before = canvas.image();
+        const auto why = [&] { return QStringLiteral("%1; %2").arg(pointer.failure(), swayWindowsAt(at)); };
         if (dragged)
-            QVERIFY2(pointer.drag({ at, at + QPoint(20, 10), at + QPoint(60, 30), at + QPoint(100, 50) }), qPrintable(pointer.failure()));
+            QVERIFY2(pointer.drag({ at, at + QPoint(20, 10), at + QPoint(60, 30), at + QPoint(100, 50) }), qPrintable(why()));
         else
-            QVERIFY2(pointer.click(at), qPrintable(pointer.failure()));
+            QVERIFY2(pointer.click(at), qPrintable(why()));
         // The surface kept the pointer's events: the tool drew there, and
         // the screen shows what it drew, once the pointer is out of the way.
         if (!tool.isEmpty()) {
