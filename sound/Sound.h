@@ -24,9 +24,9 @@ public:
 // and decoded once, so that a shot sounds at once. The sound server is
 // reached and the files are read and decoded on a thread of their own, so
 // that a window shown meanwhile goes on painting; the first sound played
-// waits for them if it comes before they are ready. They play on one channel: starting a sound stops the one
-// playing. A sound that is missing or cannot be read stays silent, with one
-// line on standard error.
+// waits for them if it comes before they are ready. They play on one
+// channel: starting a sound stops the one playing. A sound that is missing or
+// cannot be read stays silent, with one line for the user.
 // The channel is our own because Qt's QSoundEffect (measured on 6.4) lost the
 // first 0.2 s of a start, fell silent in a gun drag, cut the last 115 ms of a
 // sound and hung on a broken file.

@@ -46,7 +46,7 @@ protected:
     // The silence after which the stream is paused.
     static constexpr std::chrono::microseconds RestAfter = std::chrono::seconds(2);
 
-    // Says on standard error that the output has stopped, or another line,
+    // Tells the user that the output has stopped, or another line,
     // once until it plays again (playsAgain()). Called from the thread
     // that feeds the system, or with it held.
     void tellStopped();

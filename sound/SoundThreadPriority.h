@@ -10,8 +10,8 @@
 // samples. On Linux that is real-time scheduling: set directly where the
 // process may (RLIMIT_RTPRIO, or the right to set any priority), else asked
 // of RealtimeKit on the system bus, as PipeWire's own clients ask. On
-// Windows it is the Multimedia Class Scheduler's "Pro Audio" task. Given back when this ends,
-// which it must on the thread that asked.
+// Windows it is the Multimedia Class Scheduler's "Pro Audio" task. Given
+// back when this ends, which it must on the thread that asked.
 class SoundThreadPriority {
 public:
     SoundThreadPriority();
@@ -20,8 +20,8 @@ public:
     SoundThreadPriority& operator=(const SoundThreadPriority&) = delete;
 
     // Who granted it ("the kernel", "RealtimeKit", "the Multimedia Class
-    // Scheduler"), or an empty string
-    // when no one did and the thread runs as any other.
+    // Scheduler"), or an empty string when no one did and the thread runs
+    // as any other.
     QString grantedBy() const;
 
 private:

@@ -3,8 +3,6 @@
 #include "PulseLibrary.h"
 #include "sound/SoundThreadPriority.h"
 
-#include <QtGlobal>
-
 #include <algorithm>
 #include <chrono>
 #include <memory>

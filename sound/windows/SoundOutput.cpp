@@ -5,8 +5,6 @@
 #include "WinHandle.h"
 #include "sound/SoundThreadPriority.h"
 
-#include <QtGlobal>
-
 #include <atomic>
 #include <future>
 #include <thread>
