@@ -2,6 +2,7 @@
 
 #include "Measure.h"
 #include "desktop/Desktop.h"
+#include "desktop/Surfaces.h"
 #include "palette/Main.h"
 
 #include <chrono>
@@ -12,7 +13,7 @@ namespace Measure {
 // as the user's first click would.
 inline void showAfterACopy(TMenuForm& palette)
 {
-    TFrmDeskTop::setSettleTime(std::chrono::milliseconds(0));
+    Surfaces::setSettleTime(std::chrono::milliseconds(0));
     palette.show();
     waitUntilShown(&palette);
     palette.BTNLoadClick();

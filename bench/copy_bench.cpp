@@ -15,6 +15,7 @@
 #include "ScreenCopyFloor.h"
 #include "components/Canvas.h"
 #include "desktop/Desktop.h"
+#include "desktop/Surfaces.h"
 #include "palette/Main.h"
 #include "platform/PictureMemory.h"
 #include "platform/Screen.h"
@@ -107,7 +108,7 @@ int measureTime()
         floor.push_back(ScreenCopyFloor::milliseconds());
         // On the same screen as the floor.
         timer.restart();
-        const ScreenRead screen = readScreen(area);
+        const ScreenRead screen = readScreen({ { QGuiApplication::primaryScreen(), area } }).front();
         read.push_back(timer.nsecsElapsed() / 1e6);
         timer.restart();
         picture.CopyRect(whole, screen.image, whole);
@@ -135,7 +136,7 @@ void copies(TMenuForm& palette, int count)
 
 int measureMemory()
 {
-    TFrmDeskTop::setSettleTime(0ms);
+    Surfaces::setSettleTime(0ms);
     TMenuForm palette;
     palette.show();
     palette.BTNLoadClick();

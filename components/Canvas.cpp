@@ -24,6 +24,17 @@ Canvas::Canvas(QSize size, qreal devicePixelRatio)
     m_image.fill(Qt::white);
 }
 
+void Canvas::resize(QSize size, qreal devicePixelRatio)
+{
+    if (size == m_size && devicePixelRatio == this->devicePixelRatio())
+        return;
+    endPainting();
+    m_size = size;
+    m_image = QImage(deviceRect(QRect(QPoint(0, 0), size), devicePixelRatio).size(), QImage::Format_RGB32);
+    m_image.setDevicePixelRatio(devicePixelRatio);
+    m_image.fill(Qt::white);
+}
+
 const QImage& Canvas::image() const
 {
     endPainting();

@@ -59,6 +59,9 @@ public:
     qreal devicePixelRatio() const { return m_image.devicePixelRatio(); }
 
     void setTouchedHandler(TouchedHandler handler) { m_touched = std::move(handler); }
+    // A white picture of another size or ratio in place of this one, which
+    // keeps its pen, brush and copy mode; nothing where both are the same.
+    void resize(QSize size, qreal devicePixelRatio);
 
     TPen Pen;
     TBrush Brush;

@@ -28,6 +28,15 @@ Canvas& TImage::canvas()
     return *m_canvas;
 }
 
+void TImage::fitCanvas(qreal devicePixelRatio)
+{
+    if (m_canvas)
+        m_canvas->resize(size(), devicePixelRatio);
+    else
+        m_canvas = std::make_unique<Canvas>(size(), devicePixelRatio);
+    m_canvas->setTouchedHandler([this](const QRect& rect) { pictureTouched(rect); });
+}
+
 void TImage::pictureTouched(const QRect& rect)
 {
     m_touched |= rect;

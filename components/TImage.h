@@ -14,7 +14,7 @@
 // (a press holds the pointer until release, so points may lie outside the
 // picture). The picture does not exist until its canvas is first asked for;
 // it is then made white with the control's size and device pixel ratio at
-// that moment, and keeps them.
+// that moment, and keeps them until it is fitted anew.
 class TImage : public QWidget {
     Q_OBJECT
 
@@ -23,6 +23,9 @@ public:
     ~TImage() override;
 
     Canvas& canvas();
+    // Makes the picture fit the control at the given device pixel ratio: a
+    // picture of another size or ratio starts white again.
+    void fitCanvas(qreal devicePixelRatio);
 
 signals:
     // `held`: the buttons down after the event.

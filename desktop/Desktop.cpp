@@ -1,7 +1,6 @@
 #include "Desktop.h"
 
 #include "assets/Pictures.h"
-#include "components/EventWait.h"
 #include "components/TColor.h"
 #include "components/TSpeedButton.h"
 #include "palette/Main.h"
@@ -19,24 +18,14 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TFrmDeskTop* FrmDeskTop = nullptr;
 bool Busy = false;
 
-TFrmDeskTop::ScreenReader TFrmDeskTop::s_readScreen = readScreen;
-std::chrono::milliseconds TFrmDeskTop::s_settleTime { 1000 };
-
-void TFrmDeskTop::setScreenReader(ScreenReader reader)
-{
-    s_readScreen = std::move(reader);
-}
-
-void TFrmDeskTop::setSettleTime(std::chrono::milliseconds time)
-{
-    s_settleTime = time;
-}
-
-TFrmDeskTop::TFrmDeskTop()
+TFrmDeskTop::TFrmDeskTop(QScreen* monitor)
     : ImageDeskTop(new TImage(this))
+    , m_monitor(monitor)
 {
 #ifndef GUSHARIN_FRAMED_SURFACE
     // On X11 the surface takes no keyboard, so it never takes the focus: a
@@ -68,8 +57,9 @@ TFrmDeskTop::TFrmDeskTop()
     connect(ImageDeskTop, &TImage::MouseMove, this, &TFrmDeskTop::ImageDeskTopMouseMove);
     connect(ImageDeskTop, &TImage::MouseUp, this, &TFrmDeskTop::ImageDeskTopMouseUp);
     connect(&bomb.TimerBomb, &QTimer::timeout, this, [this] { bomb.TimerBombTimer(tools()); });
-    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TFrmDeskTop::followScreen);
-    followScreen(QGuiApplication::primaryScreen());
+    setScreen(monitor);
+    connect(monitor, &QScreen::availableGeometryChanged, this, &TFrmDeskTop::fitWorkArea);
+    fitWorkArea();
     FormCreate();
 }
 
@@ -80,7 +70,10 @@ ToolContext TFrmDeskTop::tools(const QString& sound)
         programSounds(),
         [this] { return ImageDeskTop->size(); },
         [this] { return letEventsRun(); },
-        [](bool busy) { Busy = busy; },
+        [this](bool busy) {
+            Busy = busy;
+            m_holdsBusy = busy;
+        },
         sound,
     };
 }
@@ -90,25 +83,18 @@ void TFrmDeskTop::FormCreate()
     bomb.LoadBombFrames();
 }
 
-void TFrmDeskTop::followScreen(QScreen* screen)
-{
-    disconnect(m_workAreaWatch);
-    if (!screen)
-        return;
-    m_workAreaWatch = connect(screen, &QScreen::availableGeometryChanged, this, &TFrmDeskTop::fitWorkArea);
-    fitWorkArea();
-}
-
 void TFrmDeskTop::fitWorkArea()
 {
-    const QRect workArea = primaryWorkArea();
-    if (workArea.isEmpty())
+    if (!m_monitor)
+        return;
+    const QRect area = workArea(*m_monitor);
+    if (area.isEmpty())
         return;
     // Of a fixed size, which a tiling window manager (sway) takes for a
     // window that floats where it is put, instead of one to tile.
-    m_askedPlace = workArea;
-    setFixedSize(workArea.size());
-    move(workArea.topLeft());
+    m_askedPlace = area;
+    setFixedSize(area.size());
+    move(area.topLeft());
 }
 
 void TFrmDeskTop::moveEvent(QMoveEvent* event)
@@ -137,50 +123,38 @@ void TFrmDeskTop::tellIfPlacedElsewhere()
         m_askedPlace.width(), m_askedPlace.height()));
 }
 
-void TFrmDeskTop::CopyDesktop()
+void TFrmDeskTop::hideForCopy()
 {
-    // Events run while the desktop settles and while it is read, and a copy
-    // pressed meanwhile would only read the same screen again.
-    if (m_copying)
-        return;
-    m_copying = true;
-    // With several monitors a panel that comes or goes sends no word.
     fitWorkArea();
     hide();
-    const bool paletteAway = WindowManager::putAway(MenuForm);
-    if (!paletteAway)
-        MenuForm->hide();
-    // Hiding sends the unmap requests to the server at once, so whatever lies
-    // below has the whole wait to repaint.
-    const QDeadlineTimer settled(s_settleTime);
-    if (!whileEventsRun([&] { runEventsUntil([] { return false; }, settled); }))
-        return;
+}
 
-    Canvas& picture = ImageDeskTop->canvas();
+QRect TFrmDeskTop::pictureArea()
+{
+    // The picture made by the first copy keeps its size for later copies,
+    // even where a panel came or went meanwhile; only a monitor of another
+    // size or scale gets a new one, at the monitor's own scale, which the
+    // surface takes as it is shown there.
+    const MonitorShape shape = m_monitor ? MonitorShape { m_monitor->geometry().size(), m_monitor->devicePixelRatio() }
+                                         : MonitorShape { size(), devicePixelRatioF() };
+    if (!m_pictureMadeFor || *m_pictureMadeFor != shape) {
+        layout()->activate();
+        ImageDeskTop->fitCanvas(shape.ratio);
+        m_pictureMadeFor = shape;
+    }
     // The screen under the surface, not the screen's corner: with a panel at
     // the top or left the copy then still lines up with the real desktop.
-    const QRect area(ImageDeskTop->mapToGlobal(QPoint(0, 0)), picture.size());
-    ScreenRead screen;
-    if (!whileEventsRun([&] { screen = s_readScreen(area); }))
-        return;
-    m_copying = false;
-    picture.CopyMode = cmSrcCopy;
+    return QRect(ImageDeskTop->mapToGlobal(QPoint(0, 0)), picture().size());
+}
+
+void TFrmDeskTop::takeCopy(const ScreenRead& screen)
+{
+    Canvas& canvas = picture();
+    canvas.CopyMode = cmSrcCopy;
     if (screen.image.isNull())
         Messages::say(QStringLiteral("the desktop could not be copied: %1.").arg(screen.failure));
     else
-        picture.CopyRect(QRect(QPoint(0, 0), picture.size()), screen.image, QRect(QPoint(0, 0), picture.size()));
-
-    // Back before the surface fills the screen: sway would end a full
-    // screen to show a window from its scratchpad.
-    if (paletteAway)
-        WindowManager::bringBack(MenuForm);
-    show();
-    if (onXWayland())
-        activateWindow();
-    MenuForm->show();
-    WindowManager::keepAbove(MenuForm, this);
-    // Over the surface even where no window manager keeps it on top.
-    MenuForm->raise();
+        canvas.CopyRect(QRect(QPoint(0, 0), canvas.size()), screen.image, QRect(QPoint(0, 0), canvas.size()));
 }
 
 void TFrmDeskTop::closeEvent(QCloseEvent* event)
@@ -251,9 +225,26 @@ void TFrmDeskTop::release()
     if (m_released)
         return;
     m_released = true;
+    if (std::exchange(m_holdsBusy, false))
+        Busy = false;
     hide();
     if (m_operationsLettingEventsRun == 0)
         deleteLater();
+}
+
+TFrmDeskTop::Hold::Hold(TFrmDeskTop& surface)
+    : m_surface(surface)
+{
+    ++m_surface.m_operationsLettingEventsRun;
+}
+
+// A deletion posted from inside processEvents() can run inside that very
+// call, so the surface only deletes itself once the outermost operation that
+// let events run has come back out.
+TFrmDeskTop::Hold::~Hold()
+{
+    if (--m_surface.m_operationsLettingEventsRun == 0 && m_surface.m_released)
+        m_surface.deleteLater();
 }
 
 bool TFrmDeskTop::letEventsRun()
@@ -263,15 +254,9 @@ bool TFrmDeskTop::letEventsRun()
 
 bool TFrmDeskTop::whileEventsRun(const std::function<void()>& operation)
 {
-    // A deletion posted from inside processEvents() can run inside that very
-    // call, so the surface only deletes itself once the outermost operation
-    // that let events run has come back out.
-    ++m_operationsLettingEventsRun;
-    operation();
-    --m_operationsLettingEventsRun;
-    if (!m_released)
-        return true;
-    if (m_operationsLettingEventsRun == 0)
-        deleteLater();
-    return false;
+    {
+        const Hold hold(*this);
+        operation();
+    }
+    return !m_released;
 }

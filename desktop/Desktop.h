@@ -7,27 +7,29 @@
 #include "palette/ToolButtons.h"
 #include "platform/Screen.h"
 
+#include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
-#include <chrono>
 #include <functional>
+#include <optional>
 
-class QScreen;
 class TFrmDeskTop;
 
-// The one surface, or null before the first desktop copy and after the end.
+// The surface over the primary monitor, or null before the first desktop
+// copy and after the end.
 extern TFrmDeskTop* FrmDeskTop;
-// True while an explosion or a poison run holds the surface.
+// True while an explosion or a poison run holds a surface: every surface
+// ignores the pointer then.
 extern bool Busy;
 
-// The borderless window over the work area that stands in for the desktop.
+// The borderless window over one monitor's work area that stands in for the
+// desktop there.
 class TFrmDeskTop : public QWidget {
     Q_OBJECT
 
 public:
-    using ScreenReader = std::function<ScreenRead(const QRect& area)>;
-
-    TFrmDeskTop();
+    explicit TFrmDeskTop(QScreen* monitor);
 
     TImage* ImageDeskTop;
     // The explosion with its frames and timer, and the gun with its rate limit.
@@ -37,12 +39,16 @@ public:
     int LastX = 0;
     int LastY = 0;
 
-    // Hides both windows, waits for the desktop under them to settle, copies
-    // the screen under the surface into the picture and shows both again.
-    // Events run meanwhile; a copy asked for then is ignored.
-    void CopyDesktop();
-    // Whether a copy is under way, with both windows hidden.
-    bool copying() const { return m_copying; }
+    // The monitor the surface covers; null once it has been taken away.
+    QScreen* monitor() const { return m_monitor; }
+    // Hides the surface for a copy, over the monitor's work area as it is
+    // now (with several monitors a panel that comes or goes sends no word).
+    void hideForCopy();
+    // Where the picture lies on the desktop, in logical pixels; made first,
+    // and made anew, white, once the monitor's size or scale has changed.
+    QRect pictureArea();
+    // Fills the picture with what was read under it, or says why not.
+    void takeCopy(const ScreenRead& screen);
 
     // The desktop picture that the tools draw on.
     Canvas& picture() { return ImageDeskTop->canvas(); }
@@ -60,8 +66,23 @@ public:
     void ImageDeskTopMouseUp(Qt::MouseButton button, Qt::MouseButtons held, int x, int y);
 
     // Hides the surface and deletes it, but not before every operation that
-    // is letting events run on it has come back out.
+    // is letting events run on it has come back out. An explosion or a gas
+    // run on it no longer holds every surface busy.
     void release();
+    bool released() const { return m_released; }
+
+    // Keeps the surface while an operation lets events run on it: the last
+    // hold to end deletes a surface released meanwhile.
+    class Hold {
+    public:
+        explicit Hold(TFrmDeskTop& surface);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        TFrmDeskTop& m_surface;
+    };
 
     // Lets pending events run in the middle of an operation on the surface.
     // False when the surface was released meanwhile: the caller must then
@@ -69,11 +90,6 @@ public:
     [[nodiscard]] bool letEventsRun();
     // Runs an operation that lets events run, with the same promise.
     [[nodiscard]] bool whileEventsRun(const std::function<void()>& operation);
-
-    // Where every surface reads the screen from, and how long a copy lets the
-    // desktop settle; tests and benchmarks replace them.
-    static void setScreenReader(ScreenReader reader);
-    static void setSettleTime(std::chrono::milliseconds time);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -87,15 +103,20 @@ private:
     // and does something with it, in the tool table's order, until one says
     // that the surface went away.
     void routeToTools(ToolHandler ToolButton::*handler, bool leftButton, QPoint at);
-    void followScreen(QScreen* screen);
     void fitWorkArea();
     void tellIfPlacedElsewhere();
 
-    static ScreenReader s_readScreen;
-    static std::chrono::milliseconds s_settleTime;
-    QMetaObject::Connection m_workAreaWatch;
+    QPointer<QScreen> m_monitor;
+    // The monitor's size and scale when the picture was made for it.
+    struct MonitorShape {
+        QSize size;
+        qreal ratio = 1;
+        bool operator==(const MonitorShape&) const = default;
+    };
+    std::optional<MonitorShape> m_pictureMadeFor;
     bool m_released = false;
-    bool m_copying = false;
+    // Whether an explosion or a gas run on this surface set Busy.
+    bool m_holdsBusy = false;
     // Where the surface was asked to be, and whether the user has been told
     // that the window manager put it elsewhere.
     QRect m_askedPlace;

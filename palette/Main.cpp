@@ -6,6 +6,7 @@
 #include "assets/Pictures.h"
 #include "components/TSpeedButton.h"
 #include "desktop/Desktop.h"
+#include "desktop/Surfaces.h"
 #include "platform/Session.h"
 #include "platform/UiFont.h"
 #include "platform/WindowManager.h"
@@ -45,6 +46,7 @@ TMenuForm::TMenuForm(QWidget* parent)
     , PopMenuPoison(new QMenu(this))
     , N3(PopMenuPoison->addAction(QStringLiteral("いろ")))
     , m_confirmedColor(toQColor(clRed))
+    , m_surfaces(std::make_unique<Surfaces>())
 {
     MenuForm = this;
     tellPaletteAndSurfaceAsWindows();
@@ -121,8 +123,7 @@ TMenuForm::TMenuForm(QWidget* parent)
 
 TMenuForm::~TMenuForm()
 {
-    delete m_surface;
-    FrmDeskTop = nullptr;
+    m_surfaces.reset();
     if (MenuForm == this)
         MenuForm = nullptr;
 }
@@ -140,22 +141,13 @@ void TMenuForm::BTNLoadClick()
 {
     if (Busy)
         return;
-    if (!FrmDeskTop) {
-        // Not a child window: the window manager would then keep the
-        // surface in the palette's stacking layer, above the palette.
-        m_surface = FrmDeskTop = new TFrmDeskTop();
-        // Laid out over the work area, but first shown with the copy: a
-        // window hidden again at once may still be mapped by a window
-        // manager that had not yet placed it.
-        FrmDeskTop->layout()->activate();
-        setToolTip(QString());
-    }
     // The focus comes back where it was: hiding the palette may move it.
     const QPointer<QWidget> focused = focusWidget();
-    FrmDeskTop->CopyDesktop();
+    m_surfaces->copyDesktop();
     // The end command may have come while the copy let events run.
     if (!FrmDeskTop)
         return;
+    setToolTip(QString());
     setWindowTitle(PlayCaption);
     PanelTools->show();
     if (focused && focused->isVisible())
@@ -163,11 +155,11 @@ void TMenuForm::BTNLoadClick()
     // Active after the copy, so that the keys work at once. On XWayland the
     // surface is the active one: there it stays above the Wayland windows
     // only so.
-    if (isVisible() && !FrmDeskTop->copying() && !onXWayland())
+    if (isVisible() && !m_surfaces->copying() && !onXWayland())
         WindowManager::activate(this, {});
     // A copy asked for during another returns at once, while the other
     // still runs.
-    if (m_forwardAfterCopy && !FrmDeskTop->copying())
+    if (m_forwardAfterCopy && !m_surfaces->copying())
         WindowManager::bringForward(this, *std::exchange(m_forwardAfterCopy, std::nullopt));
 }
 
@@ -208,11 +200,11 @@ void TMenuForm::BtnGunClick()
 
 void TMenuForm::selectToolCursor(TSpeedButton* TMenuForm::*button)
 {
-    if (!FrmDeskTop)
-        return;
     for (const ToolButton& tool : ToolButtons) {
-        if (tool.button == button)
-            FrmDeskTop->SelectToolCursor(QLatin1String(tool.cursor));
+        if (tool.button != button)
+            continue;
+        for (TFrmDeskTop* surface : m_surfaces->all())
+            surface->SelectToolCursor(QLatin1String(tool.cursor));
     }
 }
 
@@ -256,7 +248,8 @@ void TMenuForm::changeColor(TColor& setting)
     // The surface may have gone while the dialog was open.
     if (!chosen.isValid() || !FrmDeskTop)
         return;
-    FrmDeskTop->picture().Pen.Color = fromQColor(chosen);
+    for (TFrmDeskTop* surface : m_surfaces->all())
+        surface->picture().Pen.Color = fromQColor(chosen);
     setting = fromQColor(chosen);
 }
 
@@ -329,7 +322,7 @@ void TMenuForm::setVisible(bool visible)
 
 void TMenuForm::comeForward(const WindowManager::UserStart& start)
 {
-    if (FrmDeskTop && FrmDeskTop->copying()) {
+    if (m_surfaces->copying()) {
         m_forwardAfterCopy = start;
         return;
     }
@@ -338,7 +331,5 @@ void TMenuForm::comeForward(const WindowManager::UserStart& start)
 
 void TMenuForm::releaseSurface()
 {
-    if (FrmDeskTop)
-        FrmDeskTop->release();
-    FrmDeskTop = nullptr;
+    m_surfaces->release();
 }

@@ -7,13 +7,14 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QAction;
 class QColorDialog;
 class QFrame;
 class QMenu;
-class TFrmDeskTop;
+class Surfaces;
 class TSpeedButton;
 
 // The always-on-top palette: the program's main window, with the desktop
@@ -65,6 +66,9 @@ public:
     // copy is over.
     void comeForward(const WindowManager::UserStart& start);
 
+    // The surfaces over the monitors, which the copy fills.
+    Surfaces& surfaces() { return *m_surfaces; }
+
     // Whether the palette shows its own hint asking for the first copy.
     bool showsOwnHint() const { return !toolTip().isEmpty(); }
 
@@ -83,7 +87,7 @@ private:
     void releaseSurface();
     // Whether the focused button shows its focus frame.
     void showKeyboardFocus(bool shown);
-    // Shows the cursor of the tool whose button that is over the surface.
+    // Shows the cursor of the tool whose button that is over the surfaces.
     void selectToolCursor(TSpeedButton* TMenuForm::*button);
     // The shared colour dialog, made the first time it is needed: the
     // palette shows sooner without it.
@@ -91,7 +95,7 @@ private:
     // Runs the shared colour dialog from the colour last confirmed in it;
     // an invalid colour when it is cancelled.
     QColor chooseColor();
-    // The picture's pen and `setting` take the colour chosen in the dialog.
+    // The pictures' pen and `setting` take the colour chosen in the dialog.
     void changeColor(TColor& setting);
 
     QColor m_confirmedColor;
@@ -101,8 +105,8 @@ private:
     std::optional<WindowManager::UserStart> m_forwardAfterCopy;
     QColorDialog* PenColorDialog = nullptr;
 
-    // The surface this palette made; it lives no longer than the palette.
-    QPointer<TFrmDeskTop> m_surface;
+    // The surfaces this palette made; they live no longer than the palette.
+    std::unique_ptr<Surfaces> m_surfaces;
 };
 
 // The one palette.

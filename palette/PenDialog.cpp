@@ -3,6 +3,7 @@
 #include "Main.h"
 #include "components/TImage.h"
 #include "desktop/Desktop.h"
+#include "desktop/Surfaces.h"
 #include "platform/UiFont.h"
 #include "platform/WindowManager.h"
 
@@ -94,8 +95,8 @@ void TOKRightDlg::TrkBarPenChange()
 
 void TOKRightDlg::OKBtnClick()
 {
-    if (FrmDeskTop)
-        FrmDeskTop->picture().Pen.Width = TrkBarPen->value();
+    for (TFrmDeskTop* surface : MenuForm->surfaces().all())
+        surface->picture().Pen.Width = TrkBarPen->value();
     MenuForm->PenWidth = TrkBarPen->value();
     accept();
 }

@@ -6,6 +6,7 @@
 #include "desktop/Hammer.h"
 #include "desktop/Knife.h"
 #include "desktop/Poison.h"
+#include "desktop/Surfaces.h"
 
 #include <algorithm>
 #include <utility>
@@ -61,8 +62,15 @@ const ToolButton Rows[] = {
             surface.gun.FireGun(context, at);
             return true;
         },
+        // The drag fires wherever it goes, on the monitor under it, at the
+        // gun's one rate.
         [](TFrmDeskTop& surface, const ToolContext& context, QPoint at) {
-            return surface.gun.FireGunAlongDrag(context, at);
+            const Surfaces::Spot spot = MenuForm->surfaces().under(surface, at);
+            if (!spot.surface || spot.surface == &surface)
+                return surface.gun.FireGunAlongDrag(context, at);
+            const TFrmDeskTop::Hold hold(surface);
+            (void)surface.gun.FireGunAlongDrag(spot.surface->tools(context.sound), spot.at);
+            return !surface.released();
         },
         nullptr },
 };

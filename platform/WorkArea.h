@@ -2,6 +2,8 @@
 
 #include <QRect>
 
-// The part of the primary screen that panels and taskbars leave free, in
-// logical pixels.
-QRect primaryWorkArea();
+class QScreen;
+
+// The part of the monitor that panels and taskbars leave free, in logical
+// pixels.
+QRect workArea(const QScreen& screen);

@@ -3,6 +3,7 @@
 #include "Pixels.h"
 
 #include "desktop/Desktop.h"
+#include "desktop/Surfaces.h"
 #include "palette/Main.h"
 
 #include <QCoreApplication>
@@ -10,13 +11,25 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <memory>
 
-// A screen of one colour, read as the surface reads the screen.
-inline TFrmDeskTop::ScreenReader flatScreen(QRgb colour)
+// A screen reader that reads each monitor's part on its own.
+inline Surfaces::ScreenReader eachPart(std::function<ScreenRead(const ScreenPart& part)> read)
 {
-    return [colour](const QRect& area) { return ScreenRead { Pixels::flat(area.size(), colour), {} }; };
+    return [read = std::move(read)](const std::vector<ScreenPart>& parts) {
+        std::vector<ScreenRead> reads;
+        for (const ScreenPart& part : parts)
+            reads.push_back(read(part));
+        return reads;
+    };
+}
+
+// A screen of one colour, read as the surfaces read the screen.
+inline Surfaces::ScreenReader flatScreen(QRgb colour)
+{
+    return eachPart([colour](const ScreenPart& part) { return ScreenRead { Pixels::flat(part.area.size(), colour), {} }; });
 }
 
 // A tool's timer that never fires by itself, for a test that steps the tool
@@ -32,8 +45,8 @@ class PlayFixture {
 public:
     explicit PlayFixture(std::chrono::milliseconds settleTime = std::chrono::milliseconds(0))
     {
-        TFrmDeskTop::setSettleTime(settleTime);
-        TFrmDeskTop::setScreenReader(flatScreen(Pixels::White));
+        Surfaces::setSettleTime(settleTime);
+        Surfaces::setScreenReader(flatScreen(Pixels::White));
         palette = std::make_unique<TMenuForm>();
         palette->show();
         palette->BTNLoadClick();

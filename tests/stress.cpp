@@ -8,12 +8,14 @@
 //   stress [ACTIONS] [SEED]
 
 #include "Pixels.h"
+#include "PlayFixture.h"
 #include "ToolButtonsLookup.h"
 
 #include "assets/Pictures.h"
 #include "components/Random.h"
 #include "components/TSpeedButton.h"
 #include "desktop/Desktop.h"
+#include "desktop/Surfaces.h"
 #include "palette/Main.h"
 #include "palette/PenDialog.h"
 #include "sound/Sound.h"
@@ -133,10 +135,10 @@ public:
         // reseeds them from, come from the seed too.
         Random::setSeed(seed);
         Random::setClock([this] { return std::uint32_t(m_random() % MillisecondsPerDay); });
-        TFrmDeskTop::setSettleTime(std::chrono::milliseconds(0));
-        TFrmDeskTop::setScreenReader([this](const QRect& area) {
-            return ScreenRead { Pixels::flat(area.size(), QColor::fromHsv(between(0, 359), 160, 220).rgb()), {} };
-        });
+        Surfaces::setSettleTime(std::chrono::milliseconds(0));
+        Surfaces::setScreenReader(eachPart([this](const ScreenPart& part) {
+            return ScreenRead { Pixels::flat(part.area.size(), QColor::fromHsv(between(0, 359), 160, 220).rgb()), {} };
+        }));
         m_actionTimer.setSingleShot(true);
         m_actionTimer.setInterval(0);
         QObject::connect(&m_actionTimer, &QTimer::timeout, &m_actionTimer, [this] { tick(); });
@@ -146,7 +148,7 @@ public:
     {
         m_palette.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TFrmDeskTop::setScreenReader(readScreen);
+        Surfaces::setScreenReader(readScreen);
         Random::setClock(nullptr);
         replaceProgramSounds(nullptr);
     }

@@ -87,8 +87,8 @@ private slots:
 
     void paletteIsAWindowNamedByItsCaption()
     {
-        TFrmDeskTop::setSettleTime(0ms);
-        TFrmDeskTop::setScreenReader(flatScreen(Pixels::White));
+        Surfaces::setSettleTime(0ms);
+        Surfaces::setScreenReader(flatScreen(Pixels::White));
         TMenuForm palette;
         palette.show();
         QAccessibleInterface* accessible = interfaceOf(&palette);
@@ -150,7 +150,7 @@ private slots:
         popup->close();
         QVERIFY(!play.palette->Btnpoison->Down());
 
-        TFrmDeskTop::setScreenReader(flatScreen(qRgb(4, 5, 6)));
+        Surfaces::setScreenReader(flatScreen(qRgb(4, 5, 6)));
         Busy = true;
         doAction(play.palette->BTNLoad, QAccessibleActionInterface::pressAction());
         QCOMPARE(play.picture().image().pixel(0, 0), Pixels::White);
@@ -161,7 +161,7 @@ private slots:
 
     void hiddenToolsTakeNoAction()
     {
-        TFrmDeskTop::setSettleTime(0ms);
+        Surfaces::setSettleTime(0ms);
         TMenuForm palette;
         palette.show();
         doAction(palette.BTNPEN, QAccessibleActionInterface::toggleAction());

@@ -247,7 +247,7 @@ private slots:
         QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(40, 30));
         const QImage during = play.picture().image().copy();
 
-        TFrmDeskTop::setScreenReader(flatScreen(Blue));
+        Surfaces::setScreenReader(flatScreen(Blue));
         play.palette->BTNLoadClick();
         COMPARE_PICTURE(play.picture().image(), during);
 

@@ -68,7 +68,7 @@ private slots:
         PlayFixture play;
         // The real screen from here on, read as the program reads it; only
         // the wait goes.
-        TFrmDeskTop::setScreenReader(readScreen);
+        Surfaces::setScreenReader(readScreen);
         QVERIFY(QTest::qWaitForWindowExposed(FrmDeskTop));
         std::vector<TSpeedButton*> tools;
         for (const ToolButton& tool : ToolButtons)

@@ -531,7 +531,7 @@ private slots:
         QFETCH(QString, action);
         RecordedSounds sounds;
         PlayFixture play;
-        TFrmDeskTop::setScreenReader(flatScreen(Red));
+        Surfaces::setScreenReader(flatScreen(Red));
         TImage* surface = FrmDeskTop->ImageDeskTop;
         auto act = [&] {
             if (action == "copy") {

@@ -118,8 +118,8 @@ private slots:
     // their keys do nothing, as no click could reach them.
     void beforeTheFirstCopyOnlyTheTwoCommandsAnswer()
     {
-        TFrmDeskTop::setSettleTime(0ms);
-        TFrmDeskTop::setScreenReader(flatScreen(Pixels::White));
+        Surfaces::setSettleTime(0ms);
+        Surfaces::setScreenReader(flatScreen(Pixels::White));
         TMenuForm palette;
         palette.show();
         palette.activateWindow();
@@ -164,7 +164,7 @@ private slots:
         QVERIFY(!play.palette->BTNBomb->Down());
 
         // The copy button, pressed by the key, takes a fresh copy.
-        TFrmDeskTop::setScreenReader(flatScreen(qRgb(1, 2, 3)));
+        Surfaces::setScreenReader(flatScreen(qRgb(1, 2, 3)));
         for (int i = 0; i < 5; ++i)
             press(Qt::Key_Tab);
         QCOMPARE(focusedName(), QStringLiteral("BTNLoad"));
@@ -180,7 +180,7 @@ private slots:
         PlayFixture play;
         QTRY_COMPARE(QApplication::activeWindow(), play.palette.get());
         QCOMPARE(focusedName(), QStringLiteral("BTNLoad"));
-        TFrmDeskTop::setScreenReader(flatScreen(qRgb(1, 2, 3)));
+        Surfaces::setScreenReader(flatScreen(qRgb(1, 2, 3)));
         Busy = true;
 
         press(Qt::Key_Space);

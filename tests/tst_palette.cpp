@@ -17,10 +17,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // A screen that cannot be read.
-ScreenRead unreadableScreen(const QRect&)
-{
-    return { {}, QStringLiteral("the test display does not let programs read the screen") };
-}
+const Surfaces::ScreenReader unreadableScreen = eachPart([](const ScreenPart&) {
+    return ScreenRead { {}, QStringLiteral("the test display does not let programs read the screen") };
+});
 
 // What the user is told of it.
 const QString UnreadableLine
@@ -41,12 +40,12 @@ class TestPalette : public QObject {
 private slots:
     void initTestCase()
     {
-        TFrmDeskTop::setSettleTime(0ms);
+        Surfaces::setSettleTime(0ms);
     }
 
     void init()
     {
-        TFrmDeskTop::setScreenReader(flatScreen(qRgb(10, 20, 30)));
+        Surfaces::setScreenReader(flatScreen(qRgb(10, 20, 30)));
         palette = std::make_unique<TMenuForm>();
         palette->show();
         QVERIFY(QTest::qWaitForWindowExposed(palette.get()));
@@ -135,7 +134,7 @@ private slots:
     {
         palette->BTNLoadClick();
         TFrmDeskTop* const first = FrmDeskTop;
-        TFrmDeskTop::setScreenReader(flatScreen(qRgb(200, 100, 0)));
+        Surfaces::setScreenReader(flatScreen(qRgb(200, 100, 0)));
 
         palette->BTNLoadClick();
 
@@ -154,7 +153,7 @@ private slots:
 
         Busy = false;
         palette->BTNLoadClick();
-        TFrmDeskTop::setScreenReader(flatScreen(qRgb(1, 2, 3)));
+        Surfaces::setScreenReader(flatScreen(qRgb(1, 2, 3)));
         Busy = true;
         palette->BTNLoadClick();
         QCOMPARE(pictureCorner(), qRgb(10, 20, 30));
@@ -165,7 +164,7 @@ private slots:
     void failedCopyLeavesAUsableProgram()
     {
         palette->BTNLoadClick();
-        TFrmDeskTop::setScreenReader(unreadableScreen);
+        Surfaces::setScreenReader(unreadableScreen);
 
         SaidLines said;
         palette->BTNLoadClick();
@@ -176,14 +175,14 @@ private slots:
         QVERIFY(palette->BTNLoad->isEnabled());
         QCOMPARE(pictureCorner(), qRgb(10, 20, 30));
 
-        TFrmDeskTop::setScreenReader(flatScreen(qRgb(7, 8, 9)));
+        Surfaces::setScreenReader(flatScreen(qRgb(7, 8, 9)));
         palette->BTNLoadClick();
         QCOMPARE(pictureCorner(), qRgb(7, 8, 9));
     }
 
     void failedFirstCopyStillShowsBothWindows()
     {
-        TFrmDeskTop::setScreenReader(unreadableScreen);
+        Surfaces::setScreenReader(unreadableScreen);
         SaidLines said;
         palette->BTNLoadClick();
         QCOMPARE(said.lines, QStringList(UnreadableLine));
@@ -226,7 +225,7 @@ private slots:
     {
         palette->BTNLoadClick();
         const QPointer<TFrmDeskTop> surface = FrmDeskTop;
-        TFrmDeskTop::setScreenReader(flatScreen(qRgb(99, 99, 99)));
+        Surfaces::setScreenReader(flatScreen(qRgb(99, 99, 99)));
         // Arrives while the copy lets pending events run.
         QTimer::singleShot(0, palette.get(), &TMenuForm::BTNEndClick);
 

@@ -65,7 +65,7 @@ private slots:
 
     void cleanup()
     {
-        TFrmDeskTop::setScreenReader(flatScreen(Pixels::White));
+        Surfaces::setScreenReader(flatScreen(Pixels::White));
         Busy = false;
     }
 
@@ -109,7 +109,9 @@ private slots:
         std::unique_ptr<FakePortal> portal;
         if (portalRuns)
             portal = std::make_unique<FakePortal>(answer, m_folder.path());
-        TFrmDeskTop::setScreenReader([](const QRect& area) { return readScreenThroughPortal(area, std::chrono::milliseconds(800)); });
+        Surfaces::setScreenReader([](const std::vector<ScreenPart>& parts) {
+            return readScreenThroughPortal(parts, std::chrono::milliseconds(800));
+        });
 
         SaidLines said;
         play.palette->BTNLoadClick();
@@ -144,7 +146,7 @@ private slots:
         PlayFixture play;
         const QPointer<TFrmDeskTop> surface = FrmDeskTop;
         FakePortal portal({ 0, 300, false, png(FakePortal::desktop(desktopSize(), 1)) }, m_folder.path());
-        TFrmDeskTop::setScreenReader([](const QRect& area) { return readScreenThroughPortal(area); });
+        Surfaces::setScreenReader([](const std::vector<ScreenPart>& parts) { return readScreenThroughPortal(parts); });
         QTest::mouseClick(play.palette->BTNHammer, Qt::LeftButton);
         connect(&portal, &FakePortal::asked, this, [&] {
             if (arriving == "end")
@@ -176,9 +178,10 @@ private slots:
     {
         if (!qEnvironmentVariableIsSet("GUSHARIN_TEST_WITHOUT_BUS"))
             QSKIP("runs in the suite's own process without a session bus");
-        const ScreenRead read = readScreenThroughPortal(QRect(0, 0, 10, 10));
-        QVERIFY(read.image.isNull());
-        QCOMPARE(read.failure, "no desktop portal is running");
+        const std::vector<ScreenRead> reads = readScreenThroughPortal({ { QGuiApplication::primaryScreen(), QRect(0, 0, 10, 10) } });
+        QCOMPARE(reads.size(), 1u);
+        QVERIFY(reads[0].image.isNull());
+        QCOMPARE(reads[0].failure, "no desktop portal is running");
     }
 
 private:

@@ -55,7 +55,7 @@ private slots:
         PlayFixture play;
         QTest::mouseClick(play.palette->BTNHammer, Qt::LeftButton);
         const QRgb fresh = qRgb(20, 200, 60);
-        TFrmDeskTop::setScreenReader(flatScreen(fresh));
+        Surfaces::setScreenReader(flatScreen(fresh));
         QTimer::singleShot(0, play.palette.get(), &TMenuForm::BTNLoadClick);
 
         QTest::mousePress(FrmDeskTop->ImageDeskTop, Qt::LeftButton, {}, QPoint(300, 300));
@@ -83,7 +83,7 @@ private slots:
     {
         RecordedSounds recorded;
         PlayFixture play;
-        TFrmDeskTop::setSettleTime(std::chrono::milliseconds(1000));
+        Surfaces::setSettleTime(std::chrono::milliseconds(1000));
         QElapsedTimer clock;
         qint64 ranAt = -1;
         QTimer::singleShot(0, play.palette.get(), [&] { ranAt = clock.elapsed(); });

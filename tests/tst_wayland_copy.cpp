@@ -264,8 +264,8 @@ private slots:
         const QImage desktop = grim();
         QVERIFY(!desktop.isNull());
         const QStringList filesBefore = filesAnywhere();
-        TFrmDeskTop::setSettleTime(std::chrono::milliseconds(1000));
-        TFrmDeskTop::setScreenReader(readScreen);
+        Surfaces::setSettleTime(std::chrono::milliseconds(1000));
+        Surfaces::setScreenReader(readScreen);
         TMenuForm palette;
         palette.show();
         QVERIFY(QTest::qWaitForWindowExposed(&palette));
@@ -325,8 +325,8 @@ private slots:
         QFETCH(bool, dragged);
         if (!QFileInfo::exists(SeatPointer::program()))
             QSKIP("no virtual pointer was built beside the suite: Wayland's client library (libwayland-dev) is missing");
-        TFrmDeskTop::setSettleTime(std::chrono::milliseconds(300));
-        TFrmDeskTop::setScreenReader(readScreen);
+        Surfaces::setSettleTime(std::chrono::milliseconds(300));
+        Surfaces::setScreenReader(readScreen);
         TMenuForm palette;
         palette.show();
         QVERIFY(QTest::qWaitForWindowExposed(&palette));
@@ -396,8 +396,8 @@ private slots:
     // against grim reading the same screen, each the median of five.
     void copyAgainstGrim()
     {
-        TFrmDeskTop::setSettleTime(std::chrono::milliseconds(1000));
-        TFrmDeskTop::setScreenReader(readScreen);
+        Surfaces::setSettleTime(std::chrono::milliseconds(1000));
+        Surfaces::setScreenReader(readScreen);
         TMenuForm palette;
         palette.show();
         QVERIFY(QTest::qWaitForWindowExposed(&palette));

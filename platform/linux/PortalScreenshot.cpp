@@ -153,6 +153,11 @@ QString seconds(std::chrono::milliseconds time)
     return QString::number(static_cast<double>(time.count()) / 1000.0);
 }
 
+std::vector<ScreenRead> failedParts(const std::vector<ScreenPart>& parts, const QString& failure)
+{
+    return std::vector<ScreenRead>(parts.size(), ScreenRead { {}, failure });
+}
+
 } // namespace
 
 QImage cropToArea(const QImage& picture, const QRect& desktop, const QRect& area)
@@ -166,25 +171,34 @@ QImage cropToArea(const QImage& picture, const QRect& desktop, const QRect& area
     return cropped;
 }
 
-ScreenRead readScreenThroughPortal(const QRect& area, std::chrono::milliseconds patience)
+std::vector<ScreenRead> readScreenThroughPortal(const std::vector<ScreenPart>& parts, std::chrono::milliseconds patience)
 {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        return { {}, noPortal() };
+        return failedParts(parts, noPortal());
     auto request = std::make_unique<PortalRequest>(bus);
     request->send();
     runEventsUntil([&] { return request->settled(); }, QDeadlineTimer(patience));
     if (!request->settled()) {
         request.release()->abandon();
-        return { {}, QStringLiteral("the desktop portal did not answer within %1 s").arg(seconds(patience)) };
+        return failedParts(parts, QStringLiteral("the desktop portal did not answer within %1 s").arg(seconds(patience)));
     }
     if (request->failure)
-        return { {}, *request->failure };
+        return failedParts(parts, *request->failure);
     const QImage desktop = QImage::fromData(request->file->isEmpty() ? QByteArray() : takeFile(*request->file), "PNG");
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (desktop.isNull() || !screen)
-        return { {}, QStringLiteral("the screenshot file could not be read") };
-    return { cropToArea(desktop, screen->virtualGeometry(), area), {} };
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (desktop.isNull() || !primary)
+        return failedParts(parts, QStringLiteral("the screenshot file could not be read"));
+    // The desktop's picture covers every monitor, in the logical pixels the
+    // desktop gives them all, at one scale.
+    std::vector<ScreenRead> reads;
+    for (const ScreenPart& part : parts) {
+        if (part.screen)
+            reads.push_back({ cropToArea(desktop, primary->virtualGeometry(), part.area), {} });
+        else
+            reads.push_back({ {}, QStringLiteral("the monitor was taken away") });
+    }
+    return reads;
 }
 
 #include "PortalScreenshot.moc"

@@ -5,18 +5,18 @@
 
 #include <QGuiApplication>
 #include <QPixmap>
-#include <QScreen>
 
 namespace {
 
-// The X server's pixels, through Qt's own grab of the screen.
-ScreenRead grabScreen(const QRect& area)
+// The X server's pixels, through Qt's own grab of the monitor, which takes
+// the area in the monitor's logical pixels from its corner and reads the
+// device pixels under it.
+ScreenRead grabScreen(const ScreenPart& part)
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return { {}, QStringLiteral("there is no screen") };
-    const QPoint offset = area.topLeft() - screen->geometry().topLeft();
-    const QPixmap pixels = screen->grabWindow(0, offset.x(), offset.y(), area.width(), area.height());
+    if (!part.screen)
+        return { {}, QStringLiteral("the monitor was taken away") };
+    const QPoint offset = part.area.topLeft() - part.screen->geometry().topLeft();
+    const QPixmap pixels = part.screen->grabWindow(0, offset.x(), offset.y(), part.area.width(), part.area.height());
     if (pixels.isNull()) {
         return { {}, QStringLiteral("the %1 display does not let programs read the screen")
                          .arg(QGuiApplication::platformName()) };
@@ -26,11 +26,15 @@ ScreenRead grabScreen(const QRect& area)
 
 } // namespace
 
-ScreenRead readScreen(const QRect& area)
+std::vector<ScreenRead> readScreen(const std::vector<ScreenPart>& parts)
 {
     // Under XWayland the X server hands out a black screen as if it were
     // the desktop: on Wayland only the desktop itself can read it.
     if (isWaylandSession())
-        return readScreenThroughPortal(area);
-    return grabScreen(area);
+        return readScreenThroughPortal(parts);
+    std::vector<ScreenRead> reads;
+    reads.reserve(parts.size());
+    for (const ScreenPart& part : parts)
+        reads.push_back(grabScreen(part));
+    return reads;
 }

@@ -2,6 +2,7 @@
 
 #include "Struts.h"
 #include "XProperties.h"
+#include "platform/ScreenGeometry.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -40,16 +41,13 @@ std::optional<Strut> strutOf(xcb_connection_t* connection, xcb_window_t window, 
 } // namespace
 
 // Qt reads the window manager's work area only while there is one monitor;
-// with several it gives the whole monitor, so the panels' own reservations
+// with several it gives each whole monitor, so the panels' own reservations
 // (struts) are read from the X server then.
-QRect primaryWorkArea()
+QRect workArea(const QScreen& screen)
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {};
-    const QRect available = screen->availableGeometry();
+    const QRect available = screen.availableGeometry();
     xcb_connection_t* connection = XProperties::connection();
-    if (QGuiApplication::screens().size() < 2 || available != screen->geometry() || !connection)
+    if (QGuiApplication::screens().size() < 2 || available != screen.geometry() || !connection)
         return available;
 
     const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
@@ -61,14 +59,9 @@ QRect primaryWorkArea()
             struts.push_back(*strut);
     }
 
-    // A screen keeps its top-left corner in the root window's pixels; its
-    // size is scaled by its device pixel ratio.
-    const qreal ratio = screen->devicePixelRatio();
-    const QRect geometry = screen->geometry();
-    const QRect monitor(geometry.topLeft(), QSizeF(QSizeF(geometry.size()) * ratio).toSize());
+    const QRect monitor = deviceArea(screen, screen.geometry());
     const QRect free = freeArea(monitor, struts, QSize(root->width_in_pixels, root->height_in_pixels));
     if (free.isEmpty())
         return available;
-    const QPoint offset = free.topLeft() - monitor.topLeft();
-    return QRect(geometry.topLeft() + QPointF(QPointF(offset) / ratio).toPoint(), QSizeF(QSizeF(free.size()) / ratio).toSize());
+    return logicalArea(screen.geometry(), screen.devicePixelRatio(), free);
 }

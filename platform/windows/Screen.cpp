@@ -1,7 +1,6 @@
 #include "platform/Screen.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "platform/ScreenGeometry.h"
 
 #include <cstdint>
 
@@ -19,27 +18,23 @@ QString windowsError()
     return QStringLiteral("error %1").arg(GetLastError());
 }
 
-} // namespace
-
-// GDI copies the screen's device pixels (the program is aware of each
+// GDI copies the monitor's device pixels (the program is aware of each
 // monitor's scale: its manifest says so) straight into a DIB section, whose
 // memory the picture then wraps as it is: 32 bits a pixel, top row first,
 // blue byte first, as Qt keeps an RGB32 picture. Qt's own grab reads them
 // into a bitmap of the screen's own format and converts them from there into
 // a pixmap, which the picture would then copy again.
-ScreenRead readScreen(const QRect& area)
+ScreenRead readPart(const ScreenPart& part)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return { {}, QStringLiteral("there is no screen") };
-    // Device pixels from the primary monitor's corner, which is always
-    // Windows' origin; place and size scaled on their own, as Qt's grab
-    // scales them, so that the size is the picture's.
-    const qreal ratio = screen->devicePixelRatio();
-    const QPointF logical = area.topLeft() - screen->geometry().topLeft();
-    const QPoint from(qRound(logical.x() * ratio), qRound(logical.y() * ratio));
-    const int width = qRound(area.width() * ratio);
-    const int height = qRound(area.height() * ratio);
+    if (!part.screen)
+        return { {}, QStringLiteral("the monitor was taken away") };
+    // The screen's device context spans every monitor, from the primary's
+    // corner, which is Windows' origin: the area's device pixels are there,
+    // as Qt places a window over them.
+    const qreal ratio = part.screen->devicePixelRatio();
+    const QRect device = deviceArea(*part.screen, part.area);
+    const int width = device.width();
+    const int height = device.height();
     if (width <= 0 || height <= 0)
         return { {}, QStringLiteral("there is nothing to read of the screen") };
 
@@ -60,7 +55,7 @@ ScreenRead readScreen(const QRect& area)
     }
     const HDC memory = CreateCompatibleDC(screenContext);
     const HGDIOBJ before = SelectObject(memory, bitmap);
-    const bool copied = BitBlt(memory, 0, 0, width, height, screenContext, from.x(), from.y(), SRCCOPY | CAPTUREBLT);
+    const bool copied = BitBlt(memory, 0, 0, width, height, screenContext, device.x(), device.y(), SRCCOPY | CAPTUREBLT);
     const QString why = copied ? QString() : windowsError();
     SelectObject(memory, before);
     DeleteDC(memory);
@@ -80,4 +75,15 @@ ScreenRead readScreen(const QRect& area)
         bitmap);
     image.setDevicePixelRatio(ratio);
     return { image, {} };
+}
+
+} // namespace
+
+std::vector<ScreenRead> readScreen(const std::vector<ScreenPart>& parts)
+{
+    std::vector<ScreenRead> reads;
+    reads.reserve(parts.size());
+    for (const ScreenPart& part : parts)
+        reads.push_back(readPart(part));
+    return reads;
 }

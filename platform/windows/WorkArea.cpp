@@ -1,12 +1,11 @@
 #include "platform/WorkArea.h"
 
-#include <QGuiApplication>
 #include <QScreen>
 
-// Qt reads each monitor's work area from Windows, which leaves out the
-// taskbar on whichever edge and monitor it stands, and any application bar.
-QRect primaryWorkArea()
+// Qt reads each monitor's work area from Windows (GetMonitorInfo), which
+// leaves out the taskbar on whichever edge and monitor it stands, and any
+// application bar.
+QRect workArea(const QScreen& screen)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
+    return screen.availableGeometry();
 }
