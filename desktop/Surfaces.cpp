@@ -2,7 +2,6 @@
 
 #include "components/EventWait.h"
 #include "palette/Main.h"
-#include "platform/ScreenGeometry.h"
 #include "platform/Session.h"
 #include "platform/WindowManager.h"
 
@@ -155,23 +154,15 @@ void Surfaces::copyDesktop()
     MenuForm->raise();
 }
 
+// Qt maps a point beyond a window's edge to the desktop through the monitor
+// that the point is on, at that monitor's scale, and back the same way.
 Surfaces::Spot Surfaces::under(TFrmDeskTop& from, QPoint at) const
 {
-    const QScreen* fromMonitor = from.monitor();
-    if (!fromMonitor)
-        return {};
     const QPoint global = from.ImageDeskTop->mapToGlobal(at);
-    const QPoint device = deviceArea(*fromMonitor, QRect(global, QSize(1, 1))).topLeft();
     for (TFrmDeskTop* surface : m_surfaces) {
-        const QScreen* monitor = surface->monitor();
-        if (!monitor)
-            continue;
-        const QRect picture(surface->ImageDeskTop->mapToGlobal(QPoint(0, 0)), surface->ImageDeskTop->size());
-        const QRect devicePicture = deviceArea(*monitor, picture);
-        if (devicePicture.contains(device)) {
-            const QRect spot = logicalArea(monitor->geometry(), monitor->devicePixelRatio(), QRect(device, QSize(1, 1)));
-            return { surface, surface->ImageDeskTop->mapFromGlobal(spot.topLeft()) };
-        }
+        const QPoint local = surface->ImageDeskTop->mapFromGlobal(global);
+        if (surface->ImageDeskTop->rect().contains(local))
+            return { surface, local };
     }
     return {};
 }

@@ -37,8 +37,7 @@ public:
     const std::vector<TFrmDeskTop*>& all() const { return m_surfaces; }
     // Where a point of one surface's picture (in its logical pixels, perhaps
     // beyond its edge) lies: on the surface whose picture is under it, with
-    // the point in that picture, or on none. Found in the desktop's device
-    // pixels, which every monitor shares whatever its scale.
+    // the point in that picture, or on none.
     struct Spot {
         TFrmDeskTop* surface = nullptr;
         QPoint at;

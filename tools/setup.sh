@@ -25,6 +25,7 @@ fuzzing="the fuzz run|clang libfuzzer-LLVM-dev libclang-rt-LLVM-dev"
 packing="the Debian package|dpkg-dev file"
 case "${2:-}" in
     --tests) groups+=(
+        "the monitor suite|qt6-base-private-dev"
         "the X11 suites|desktop-file-utils libxfixes-dev xvfb xauth openbox xdotool x11-utils x11-xserver-utils x11-apps imagemagick"
         "the window-manager table|xfwm4 xfce4-panel fluxbox metacity dbus-daemon"
         "the screen reader's check|at-spi2-core python3-pyatspi dbus-daemon"
