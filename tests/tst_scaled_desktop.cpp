@@ -1,4 +1,5 @@
 #include "BareTool.h"
+#include "Explosion.h"
 #include "RecordedSounds.h"
 
 #include "components/TSpeedButton.h"
@@ -26,36 +27,6 @@
 // that must give. Everything is checked in the X server's own pixels.
 using namespace XDesktop;
 using namespace ServerPixels;
-
-namespace {
-
-// `picture` scaled to `side` × `side` by nearest neighbour: each pixel
-// takes the picture's pixel under its centre.
-QImage nearest(const QImage& picture, int side)
-{
-    const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
-    QImage scaled(side, side, QImage::Format_ARGB32);
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            const QPointF centre((x + 0.5) * source.width() / side, (y + 0.5) * source.height() / side);
-            scaled.setPixel(x, y, source.pixel(int(centre.x()), int(centre.y())));
-        }
-    }
-    return scaled;
-}
-
-QImage lastExplosionFrame()
-{
-    QImage last;
-    for (int n = 0;; ++n) {
-        const QImage frame(QStringLiteral(":/bitmaps/BM%1.xpm").arg(n));
-        if (frame.isNull())
-            return last;
-        last = frame;
-    }
-}
-
-} // namespace
 
 class TestScaledDesktop : public QObject {
     Q_OBJECT
@@ -123,7 +94,7 @@ private slots:
         choose(palette->BTNBomb);
         QCOMPARE(moveTo(global(QPoint(1000, 800))), 0);
         const int side = qRound(32 * ratio);
-        const QImage drawn = nearest(QImage(QStringLiteral(":/cursors/BOMB.xpm")), side);
+        const QImage drawn = Explosion::nearest(QImage(QStringLiteral(":/cursors/BOMB.xpm")), side);
         const QPoint hotSpot = QPointF(QPointF(16, 20) * ratio).toPoint();
         QTRY_VERIFY(ServerCursor::shows(ServerCursor::now(), drawn, hotSpot));
 
@@ -142,13 +113,7 @@ private slots:
         QTRY_VERIFY(Busy);
         QTRY_VERIFY_WITH_TIMEOUT(!Busy, 5000);
 
-        const int side = qRound(32 * ratio);
-        const QImage scorch = nearest(lastExplosionFrame(), side);
-        QImage wanted = before;
-        const QPoint corner = global(at) - workArea.topLeft();
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                wanted.setPixel(corner + QPoint(x, y), before.pixel(corner + QPoint(x, y)) & scorch.pixel(x, y));
+        const QImage wanted = Explosion::scorched(before, global(at) - workArea.topLeft(), qRound(32 * ratio));
         QTRY_VERIFY2(screenDiffersFrom(wanted).isEmpty(), qPrintable(screenDiffersFrom(wanted)));
     }
 

@@ -40,28 +40,33 @@ std::optional<Strut> strutOf(xcb_connection_t* connection, xcb_window_t window, 
 
 } // namespace
 
-// Qt reads the window manager's work area only while there is one monitor;
-// with several it gives each whole monitor, so the panels' own reservations
-// (struts) are read from the X server then.
+// The window manager's work area is one rectangle over all the monitors: it
+// holds for a monitor alone. With several, the panels' own reservations
+// (struts) are read, and take away from the monitors they reach. Both are
+// read afresh each time: Qt keeps the area it found when a monitor came,
+// and when one goes.
 QRect workArea(const QScreen& screen)
 {
-    const QRect available = screen.availableGeometry();
     xcb_connection_t* connection = XProperties::connection();
-    if (QGuiApplication::screens().size() < 2 || available != screen.geometry() || !connection)
-        return available;
-
+    if (!connection)
+        return screen.availableGeometry();
     const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_atom_t partial = atom(connection, "_NET_WM_STRUT_PARTIAL");
-    const xcb_atom_t whole = atom(connection, "_NET_WM_STRUT");
-    std::vector<Strut> struts;
-    for (uint32_t window : XProperties::values(connection, root->root, atom(connection, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, MostValues)) {
-        if (const std::optional<Strut> strut = strutOf(connection, window, partial, whole))
-            struts.push_back(*strut);
-    }
-
     const QRect monitor = deviceArea(screen, screen.geometry());
-    const QRect free = freeArea(monitor, struts, QSize(root->width_in_pixels, root->height_in_pixels));
+    QRect free;
+    if (QGuiApplication::screens().size() < 2) {
+        const std::vector<uint32_t> area = XProperties::values(connection, root->root, atom(connection, "_NET_WORKAREA"), XCB_ATOM_CARDINAL, 4);
+        free = area.size() < 4 ? monitor : monitor & QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+    } else {
+        const xcb_atom_t partial = atom(connection, "_NET_WM_STRUT_PARTIAL");
+        const xcb_atom_t whole = atom(connection, "_NET_WM_STRUT");
+        std::vector<Strut> struts;
+        for (uint32_t window : XProperties::values(connection, root->root, atom(connection, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, MostValues)) {
+            if (const std::optional<Strut> strut = strutOf(connection, window, partial, whole))
+                struts.push_back(*strut);
+        }
+        free = freeArea(monitor, struts, QSize(root->width_in_pixels, root->height_in_pixels));
+    }
     if (free.isEmpty())
-        return available;
+        return screen.availableGeometry();
     return logicalArea(screen.geometry(), screen.devicePixelRatio(), free);
 }
