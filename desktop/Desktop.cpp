@@ -57,6 +57,9 @@ TFrmDeskTop::TFrmDeskTop(QScreen* monitor)
     connect(ImageDeskTop, &TImage::MouseMove, this, &TFrmDeskTop::ImageDeskTopMouseMove);
     connect(ImageDeskTop, &TImage::MouseUp, this, &TFrmDeskTop::ImageDeskTopMouseUp);
     connect(&bomb.TimerBomb, &QTimer::timeout, this, [this] { bomb.TimerBombTimer(tools()); });
+    m_placeSettles.setSingleShot(true);
+    m_placeSettles.setInterval(1000);
+    connect(&m_placeSettles, &QTimer::timeout, this, &TFrmDeskTop::tellIfPlacedElsewhere);
     setScreen(monitor);
     connect(monitor, &QScreen::availableGeometryChanged, this, &TFrmDeskTop::fitWorkArea);
     fitWorkArea();
@@ -97,20 +100,23 @@ void TFrmDeskTop::fitWorkArea()
     move(area.topLeft());
 }
 
+// A window manager may place a window where it likes, and some place it
+// first where they like and then where it asked to be (sway, with several
+// outputs): the place is judged once the surface has stood still a second.
 void TFrmDeskTop::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    tellIfPlacedElsewhere();
+    m_placeSettles.start();
 }
 
 void TFrmDeskTop::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    tellIfPlacedElsewhere();
+    m_placeSettles.start();
 }
 
-// A window manager may place a window where it likes. The next copy is read
-// under the surface where it is, but what lies beyond it stays uncovered.
+// The next copy is read under the surface where it is, but what lies beyond
+// it stays uncovered.
 void TFrmDeskTop::tellIfPlacedElsewhere()
 {
     if (!isVisible() || m_placeTold || geometry() == m_askedPlace)

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -121,5 +122,6 @@ private:
     // that the window manager put it elsewhere.
     QRect m_askedPlace;
     bool m_placeTold = false;
+    QTimer m_placeSettles;
     int m_operationsLettingEventsRun = 0;
 };

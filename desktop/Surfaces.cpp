@@ -146,6 +146,8 @@ void Surfaces::copyDesktop()
             surface->activateWindow();
     }
     MenuForm->show();
+    for (TFrmDeskTop* surface : m_surfaces)
+        WindowManager::fillMonitor(surface, surface->monitor() ? surface->monitor()->geometry().topLeft() : surface->pos());
     // Above the surface of the monitor that it is on.
     TFrmDeskTop* below = surfaceOf(MenuForm->screen());
     if (TFrmDeskTop* surface = below ? below : FrmDeskTop)

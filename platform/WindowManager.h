@@ -43,12 +43,14 @@ QPoint clientPosition(const QWidget* window);
 bool putAway(QWidget* window);
 void bringBack(QWidget* window);
 
-// Keeps `above` over `below`, a window that fills its screen, where the
-// window manager has no layer on top and lifts whatever is clicked over all
-// the rest (sway): there `below` fills the screen as its full-screen window
-// and `above` belongs to it, and sway draws the window that belongs to the
-// full-screen one over it whatever is clicked. Asked once both are shown;
-// elsewhere it does nothing.
+// Where the window manager has no layer on top and lifts whatever is clicked
+// over all the rest (sway), a window that covers its monitor fills it as the
+// monitor's full-screen window, and a window kept above it belongs to it:
+// sway draws the window that belongs to the full-screen one over it whatever
+// is clicked. sway places a window where it likes, so the one that fills is
+// moved to `at` (logical pixels), on the monitor it covers, first. Each is
+// asked once the windows are shown; elsewhere they do nothing.
+void fillMonitor(QWidget* window, QPoint at);
 void keepAbove(QWidget* above, QWidget* below);
 
 // The frame that the window manager has drawn around a shown window, as it

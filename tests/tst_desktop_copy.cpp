@@ -156,12 +156,15 @@ private slots:
         QTRY_COMPARE(serverGeometry(FrmDeskTop->winId()), workArea());
         SaidLines said;
         const QString surface = QString::number(FrmDeskTop->winId());
-        for (const QPoint place : { QPoint(100, 130), QPoint(200, 230) }) {
-            xdotool({ "windowmove", surface, QString::number(place.x()), QString::number(place.y()) });
-            QTRY_COMPARE(FrmDeskTop->pos(), place);
-        }
-        QCOMPARE(said.lines, QStringList("the window manager put the picture at 100,130, 1920 x 1050, not over the "
-                                         "work area at 0,30, 1920 x 1050; the copy may not line up with the desktop."));
+        const QStringList told("the window manager put the picture at 100,130, 1920 x 1050, not over the "
+                               "work area at 0,30, 1920 x 1050; the copy may not line up with the desktop.");
+        xdotool({ "windowmove", surface, "100", "130" });
+        QTRY_COMPARE(said.lines, told);
+        xdotool({ "windowmove", surface, "200", "230" });
+        QTRY_COMPARE(FrmDeskTop->pos(), QPoint(200, 230));
+        // The place is judged a second after the last move.
+        QTest::qWait(1500);
+        QCOMPARE(said.lines, told);
     }
 
     void paletteStaysOnTopWithoutCloseMinimiseOrMaximise()

@@ -12,18 +12,21 @@
 # sway is tuned to draw no borders and no bar, unless --stock asks for its
 # own settings: borders and title bars on every window, and a bar at the top.
 # --native-window starts PROGRAM, a native Wayland window, before the
-# command, and waits until the desktop shows it.
+# command, and waits until the desktop shows it. --second-output adds an
+# output right of the first, of the size (in its own pixels) and scale given.
 #
-#   wayland-session.sh [--size WxH] [--stock] [--native-window PROGRAM] -- command args...
+#   wayland-session.sh [--size WxH] [--second-output WxH@SCALE] [--stock] [--native-window PROGRAM] -- command args...
 set -euo pipefail
 
 if [ "${1:-}" != --inner ]; then
     size=1920x1080
+    second=""
     stock=0
     native=""
     while [ $# -gt 0 ]; do
         case "$1" in
             --size) size=$2; shift 2 ;;
+            --second-output) second=$2; shift 2 ;;
             --stock) stock=1; shift ;;
             --native-window) native=$(realpath "$2"); shift 2 ;;
             --) shift; break ;;
@@ -41,8 +44,15 @@ if [ "${1:-}" != --inner ]; then
         handed+=(--hand "$(dirname "$native")" native)
         native_inside=/tmp/session/handed/native/$(basename "$native")
     fi
-    exec "$(dirname "$0")/private-session.sh" "${handed[@]}" -- env SESSION_SIZE="$size" \
-        SESSION_STOCK="$stock" SESSION_NATIVE="$native_inside" GUSHARIN_TEST_SHOTS="${GUSHARIN_TEST_SHOTS:-}" \
+    # Screenshots a suite keeps (GUSHARIN_TEST_SHOTS) come out of the session
+    # into that folder.
+    shots=""
+    if [ -n "${GUSHARIN_TEST_SHOTS:-}" ]; then
+        handed+=(--out "$GUSHARIN_TEST_SHOTS")
+        shots=/tmp/session/out
+    fi
+    exec "$(dirname "$0")/private-session.sh" "${handed[@]}" -- env SESSION_SIZE="$size" SESSION_SECOND="$second" \
+        SESSION_STOCK="$stock" SESSION_NATIVE="$native_inside" GUSHARIN_TEST_SHOTS="$shots" \
         /tmp/session/handed/scripts/wayland-session.sh --inner "/tmp/session/handed/command/$(basename "$command")" "$@"
 fi
 shift
@@ -70,6 +80,13 @@ xwayland enable
 output HEADLESS-1 resolution $SESSION_SIZE position 0 0 background $SESSION_FOLDER/background.png stretch
 exec env > $logs/sway.environment
 CONFIG
+outputs=1
+if [ -n "$SESSION_SECOND" ]; then
+    outputs=2
+    convert -size "${SESSION_SECOND%@*}" xc:gray +noise Random -depth 8 "$SESSION_FOLDER/background-2.png"
+    echo "output HEADLESS-2 resolution ${SESSION_SECOND%@*} position ${SESSION_SIZE%x*} 0 scale ${SESSION_SECOND#*@}" \
+        "background $SESSION_FOLDER/background-2.png stretch" >>"$logs/sway.config"
+fi
 if [ "$SESSION_STOCK" = 1 ]; then
     # The bar as sway's own configuration has it, less its clock, which
     # would change the screen every second.
@@ -77,7 +94,7 @@ if [ "$SESSION_STOCK" = 1 ]; then
 else
     printf '%s\n' 'default_border none' 'default_floating_border none' 'focus_follows_mouse no' >>"$logs/sway.config"
 fi
-WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman XDG_CURRENT_DESKTOP=sway \
+WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=$outputs WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman XDG_CURRENT_DESKTOP=sway \
     sway -c "$logs/sway.config" >"$logs/sway.log" 2>&1 &
 pids+=($!)
 wait_while_running "${pids[-1]}" grep -qs "^DISPLAY=" "$logs/sway.environment" || session_failed "sway did not start: $(cat "$logs/sway.log")"

@@ -4,7 +4,9 @@
 #include "XProperties.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -256,10 +258,19 @@ QMargins WindowManager::frameExtents(const QWidget* window)
 namespace {
 
 // A sway command for one X window, which sway knows by its X id.
-bool runForWindow(const QWidget* window, const char* command)
+bool runForWindow(const QWidget* window, const QByteArray& command)
 {
     return XProperties::connection()
-        && SwayCommands::run("[id=" + QByteArray::number(xWindow(window)) + "] " + QByteArray(command));
+        && SwayCommands::run("[id=" + QByteArray::number(xWindow(window)) + "] " + command);
+}
+
+// The command for the window as soon as sway knows the window: now, or at
+// one of the next tries, 20 ms apart.
+void runOnceSwayKnows(const QPointer<QWidget>& window, const QByteArray& command, int tries)
+{
+    if (!window || runForWindow(window, command) || tries == 0)
+        return;
+    QTimer::singleShot(20, window, [window, command, tries] { runOnceSwayKnows(window, command, tries - 1); });
 }
 
 } // namespace
@@ -279,13 +290,29 @@ void WindowManager::bringBack(QWidget* window)
     window->show();
 }
 
+// sway makes a window full screen on the output it maps it on, the focused
+// one, whatever place it asked for. With one output, Qt's state says it;
+// with several, sway's own commands move the window to its output and fill
+// that, once sway knows the window, a moment after it is shown: Qt's word
+// would reach sway through the X server, after them or before.
+void WindowManager::fillMonitor(QWidget* window, QPoint at)
+{
+    if (!XProperties::connection() || !SwayCommands::run("nop"))
+        return;
+    if (QGuiApplication::screens().size() < 2) {
+        window->setWindowState(window->windowState() | Qt::WindowFullScreen);
+        return;
+    }
+    runOnceSwayKnows(window, "fullscreen disable, move absolute position " + QByteArray::number(at.x()) + " "
+            + QByteArray::number(at.y()) + ", fullscreen enable", 50);
+}
+
 void WindowManager::keepAbove(QWidget* above, QWidget* below)
 {
     // Asked of the window shown longest: sway knows a window only once it
     // has drawn it.
     if (!runForWindow(above, "nop"))
         return;
-    below->setWindowState(below->windowState() | Qt::WindowFullScreen);
     // Written here, not through Qt, which takes it away from a main window
     // each time it shows one.
     const xcb_window_t owner = xWindow(below);

@@ -67,4 +67,6 @@ bool WindowManager::putAway(QWidget*)
 
 void WindowManager::bringBack(QWidget*) { }
 
+void WindowManager::fillMonitor(QWidget*, QPoint) { }
+
 void WindowManager::keepAbove(QWidget*, QWidget*) { }
