@@ -25,7 +25,8 @@
 #            Plasma 6), in a clean system of it made by tools/debian-root.sh,
 #            where this tree is copied into root's home and built
 # --cache    where that clean system and apt's downloads are kept between
-#            runs (default /var/tmp/gusharin-check-fresh)
+#            runs, shared with the other checks that use them (default
+#            /var/tmp/gusharin-clean-systems)
 #
 # Installs what it needs with apt-get (the desktops are large); needs root.
 set -euo pipefail
@@ -295,15 +296,17 @@ fi
 # ---------------------------------------------------------------------------
 # On the host: install, build, then each desktop in a session of its own.
 usage="usage: tools/check-wayland-desktops.sh [--release RELEASE] [--cache FOLDER] [--shots DIR] [gnome] [kwin]"
+# shellcheck source=tools/debian-root.sh
+. "$here/debian-root.sh"
 shots=""
 release=""
-cache=/var/tmp/gusharin-check-fresh
+cache=$debian_root_cache
 desktops=()
 while [ $# -gt 0 ]; do
     case "$1" in
-        --shots) shots=$(realpath -m "$2"); shift 2 ;;
-        --release) release=$2; shift 2 ;;
-        --cache) cache=$(realpath -m "$2"); shift 2 ;;
+        --shots) shots=$(realpath -m "${2:?$usage}"); shift 2 ;;
+        --release) release=${2:?$usage}; shift 2 ;;
+        --cache) cache=$(realpath -m "${2:?$usage}"); shift 2 ;;
         gnome | kwin) desktops+=("$1"); shift ;;
         *) echo "$usage" >&2; exit 2 ;;
     esac
@@ -313,8 +316,6 @@ done
 top=$(realpath "$here/..")
 
 if [ -n "$release" ]; then
-    # shellcheck source=tools/debian-root.sh
-    . "$here/debian-root.sh"
     [[ " ${debian_root_releases[*]} " == *" $release "* ]] || { echo "$usage (RELEASE: ${debian_root_releases[*]})" >&2; exit 2; }
     start=$(date +%s)
     trap debian_root_cleanup EXIT
