@@ -28,7 +28,8 @@
 #            runs, shared with the other checks that use them (default
 #            /var/tmp/gusharin-clean-systems)
 #
-# Installs what it needs with apt-get (the desktops are large); needs root.
+# Installs what it needs with tools/setup.sh (the desktops are large); needs
+# root.
 set -euo pipefail
 
 here=$(dirname "$(realpath "$0")")
@@ -340,27 +341,7 @@ if [ -n "$release" ]; then
     exit "$status"
 fi
 
-declare -A desktop_packages=(
-    [gnome]="gnome-shell xdg-desktop-portal-gnome"
-    # The KDE portal builds its screenshot dialog, whose modules come with
-    # the workspace, even when it asks nothing.
-    [kwin]="kwin-wayland xdg-desktop-portal-kde plasma-workspace qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts"
-)
-packages=(xwayland xdg-desktop-portal dbus-daemon libglib2.0-bin python3-gi gir1.2-gtk-4.0 xdotool x11-utils imagemagick)
-for desktop in "${desktops[@]}"; do
-    read -ra more <<<"${desktop_packages[$desktop]}"
-    packages+=("${more[@]}")
-done
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "check-wayland-desktops: installing ${missing[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
-"$here/setup.sh" release >/dev/null
+"$here/setup.sh" release "${desktops[@]/#/--}" >/dev/null
 
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
