@@ -230,11 +230,30 @@ motif=$(xprop -id "$palette" _MOTIF_WM_HINTS | sed 's/.*= //')
 [ "$motif" = "0x3, 0x4, 0xa, 0x0, 0x0" ] || fail "the palette asks for boxes: $motif"
 # Where the window manager still offers a minimise box, the palette comes
 # back from it at once: under a surface over the desktop it could not be
-# found again. The program undoes the minimising as it comes, and nothing
-# outside it shows that the window manager has acted: it is given a moment.
-xdotool windowminimize "$palette"
-sleep 0.2
-wait_until mapped "$palette" || fail "the palette stayed minimised"
+# found again. The window manager writes WM_STATE as it iconifies a window
+# and again as the program maps it back, which may be over before a look
+# at the window would see it: a spy started before the minimise sees each
+# write. Without a window manager nothing minimises.
+minimise() {
+    local name=$1 window=$2 log=$work/states.$2 spy
+    [ "$wm" != none ] || return 0
+    xprop -spy -id "$window" WM_STATE >"$log" 2>&1 &
+    spy=$!
+    pids+=("$spy")
+    # Its first account, the state before the minimise, comes once it
+    # listens for the next.
+    seen() { [ "$(grep -c 'window state:' "$log")" -gt "$1" ]; }
+    wait_until seen 0 || fail "xprop told nothing of the $name: $(cat "$log")"
+    xdotool windowminimize "$window"
+    wait_until seen 1 || fail "the window manager did not act on the minimise of the $name"
+    kill "$spy"
+    wait "$spy" 2>/dev/null || true
+}
+shown_again() {
+    mapped "$1" && { [ "$wm" = none ] || xprop -id "$1" WM_STATE | grep -q 'window state: Normal'; }
+}
+minimise palette "$palette"
+wait_until shown_again "$palette" || fail "the palette stayed minimised"
 wait_until palette_at || fail "the palette came back from minimising at $(geometry "$palette")"
 step "a minimised palette comes back where it was"
 
@@ -261,9 +280,8 @@ dialog_actions=$(actions_offered "$dialog")
     fail "the width dialog is offered $dialog_actions, not $dialog_offered"
 [ "$(xprop -id "$dialog" _MOTIF_WM_HINTS | sed 's/.*= //')" = "0x3, 0x24, 0xa, 0x0, 0x0" ] ||
     fail "the width dialog asks for boxes: $(xprop -id "$dialog" _MOTIF_WM_HINTS)"
-xdotool windowminimize "$dialog"
-sleep 0.2
-wait_until mapped "$dialog" || fail "the width dialog stayed minimised"
+minimise "width dialog" "$dialog"
+wait_until shown_again "$dialog" || fail "the width dialog stayed minimised"
 # Escape closes the dialog once it has the focus, which the window manager
 # gives a window it has just restored in its own time (metacity, on a busy
 # machine, after the key had gone elsewhere): asked again until it has.

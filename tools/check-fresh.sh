@@ -20,7 +20,8 @@
 # --commit    the branch or commit of this checkout to clone, as main,
 #             instead of main: a branch's CI before it is merged
 # --cache     where the clean systems and apt's downloads are kept between
-#             runs (default /var/tmp/gusharin-check-fresh)
+#             runs, shared with the other checks that use them (default
+#             /var/tmp/gusharin-clean-systems)
 # --keep-log  where the run's output is written besides the terminal
 #             (default CACHE/last-run-RELEASE.log)
 #
@@ -31,7 +32,9 @@ self=$(realpath "$0")
 source=$(realpath "$(dirname "$self")/..")
 shared=$(realpath -m "$source/../shared")
 usage="usage: tools/check-fresh.sh [bookworm | trixie | forky | --all] [--home] [--windows] [--commit REF] [--cache FOLDER] [--keep-log FILE]"
-cache=/var/tmp/gusharin-check-fresh
+# shellcheck source=tools/debian-root.sh
+. "$source/tools/debian-root.sh"
+cache=$debian_root_cache
 log=""
 release=bookworm
 all=0
@@ -45,31 +48,19 @@ while [ $# -gt 0 ]; do
         --home) home=1; shift ;;
         --windows) windows=1; shift ;;
         --commit) ref=${2:?$usage}; shift 2 ;;
-        --cache) cache=$(realpath -m "$2"); shift 2 ;;
-        --keep-log) log=$(realpath -m "$2"); shift 2 ;;
+        --cache) cache=$(realpath -m "${2:?$usage}"); shift 2 ;;
+        --keep-log) log=$(realpath -m "${2:?$usage}"); shift 2 ;;
         *) echo "$usage" >&2; exit 2 ;;
     esac
 done
 options=(--cache "$cache" --commit "$ref")
 [ "$home" -eq 0 ] || options+=(--home)
 [ "$windows" -eq 0 ] || options+=(--windows)
-
-if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "check-fresh: needs root (or sudo) for debootstrap, mount and chroot" >&2; exit 1; }
-    [ -z "$log" ] || options+=(--keep-log "$log")
-    [ "$all" -eq 0 ] || exec sudo bash "$self" --all "${options[@]}"
-    exec sudo bash "$self" "$release" "${options[@]}"
-fi
-
-if [ "$all" -eq 1 ]; then
-    failed=()
-    for release in bookworm trixie; do
-        bash "$self" "$release" "${options[@]}" || failed+=("$release")
-    done
-    [ ${#failed[@]} -eq 0 ] || { echo "check-fresh: FAILED on ${failed[*]}"; exit 1; }
-    echo "check-fresh: PASSED on bookworm and trixie"
-    exit 0
-fi
+# Each release of --all writes its own log.
+[ -z "$log" ] || [ "$all" -eq 1 ] || options+=(--keep-log "$log")
+# shellcheck source=tools/clean-check.sh
+. "$source/tools/clean-check.sh"
+clean_check_start check-fresh "$self" "$([ "$all" -eq 1 ] && echo --all || echo "$release")" "${options[@]}"
 
 check=CI
 command="exec bash .ci/run"
@@ -95,8 +86,6 @@ say() { echo "check-fresh: $*"; }
 commit=$(git -C "$source" rev-parse --verify --quiet "$ref^{commit}") || { echo "check-fresh: $ref is no commit of $source" >&2; exit 1; }
 start=$(date +%s)
 
-# shellcheck source=tools/debian-root.sh
-. "$source/tools/debian-root.sh"
 trap debian_root_cleanup EXIT
 debian_root_make "$cache" "$release" | sed 's/^/check-fresh: /'
 debian_root_copy "$cache" "$release"

@@ -12,8 +12,9 @@
 # The release: Debian 12 (bookworm) unless told otherwise; trixie is Debian
 # 13; --all checks both.
 # --cache  where the clean systems and the downloaded packages are kept
-#          between runs (default /var/tmp/gusharin-check-package); a clean
-#          system is made anew when it is older than 30 days
+#          between runs, shared with the other checks that use them (default
+#          /var/tmp/gusharin-clean-systems); a clean system is made anew when
+#          it is older than 30 days
 #
 # Needs root for debootstrap, mount and chroot (through sudo otherwise) and
 # the network to reach Debian's archive.
@@ -147,36 +148,25 @@ fi
 self=$(realpath "$0")
 source=$(realpath "$(dirname "$self")/..")
 usage="usage: tools/check-package.sh [bookworm | trixie | --all] [--cache FOLDER]"
-cache=/var/tmp/gusharin-check-package
+# shellcheck source=tools/debian-root.sh
+. "$source/tools/debian-root.sh"
+cache=$debian_root_cache
 release=bookworm
 all=0
 while [ $# -gt 0 ]; do
     case "$1" in
         bookworm | trixie) release=$1; shift ;;
         --all) all=1; shift ;;
-        --cache) cache=$(realpath -m "$2"); shift 2 ;;
+        --cache) cache=$(realpath -m "${2:?$usage}"); shift 2 ;;
         *) echo "$usage" >&2; exit 2 ;;
     esac
 done
-if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "check-package: needs root (or sudo) for debootstrap, mount and chroot" >&2; exit 1; }
-    [ "$all" -eq 0 ] || exec sudo bash "$self" --all --cache "$cache"
-    exec sudo bash "$self" "$release" --cache "$cache"
-fi
-if [ "$all" -eq 1 ]; then
-    failed=()
-    for release in bookworm trixie; do
-        bash "$self" "$release" --cache "$cache" || failed+=("$release")
-    done
-    [ ${#failed[@]} -eq 0 ] || { echo "check-package: FAILED on ${failed[*]}"; exit 1; }
-    echo "check-package: PASSED on bookworm and trixie"
-    exit 0
-fi
+# shellcheck source=tools/clean-check.sh
+. "$source/tools/clean-check.sh"
+clean_check_start check-package "$self" "$([ "$all" -eq 1 ] && echo --all || echo "$release")" --cache "$cache"
 say() { echo "check-package: $*"; }
 start=$(date +%s)
 
-# shellcheck source=tools/debian-root.sh
-. "$source/tools/debian-root.sh"
 trap debian_root_cleanup EXIT
 name=$(debian_root_name "$release")
 debian_root_make "$cache" "$release" | sed 's/^/check-package: /'

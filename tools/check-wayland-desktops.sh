@@ -25,9 +25,11 @@
 #            Plasma 6), in a clean system of it made by tools/debian-root.sh,
 #            where this tree is copied into root's home and built
 # --cache    where that clean system and apt's downloads are kept between
-#            runs (default /var/tmp/gusharin-check-fresh)
+#            runs, shared with the other checks that use them (default
+#            /var/tmp/gusharin-clean-systems)
 #
-# Installs what it needs with apt-get (the desktops are large); needs root.
+# Installs what it needs with tools/setup.sh (the desktops are large); needs
+# root.
 set -euo pipefail
 
 here=$(dirname "$(realpath "$0")")
@@ -295,15 +297,17 @@ fi
 # ---------------------------------------------------------------------------
 # On the host: install, build, then each desktop in a session of its own.
 usage="usage: tools/check-wayland-desktops.sh [--release RELEASE] [--cache FOLDER] [--shots DIR] [gnome] [kwin]"
+# shellcheck source=tools/debian-root.sh
+. "$here/debian-root.sh"
 shots=""
 release=""
-cache=/var/tmp/gusharin-check-fresh
+cache=$debian_root_cache
 desktops=()
 while [ $# -gt 0 ]; do
     case "$1" in
-        --shots) shots=$(realpath -m "$2"); shift 2 ;;
-        --release) release=$2; shift 2 ;;
-        --cache) cache=$(realpath -m "$2"); shift 2 ;;
+        --shots) shots=$(realpath -m "${2:?$usage}"); shift 2 ;;
+        --release) release=${2:?$usage}; shift 2 ;;
+        --cache) cache=$(realpath -m "${2:?$usage}"); shift 2 ;;
         gnome | kwin) desktops+=("$1"); shift ;;
         *) echo "$usage" >&2; exit 2 ;;
     esac
@@ -313,8 +317,6 @@ done
 top=$(realpath "$here/..")
 
 if [ -n "$release" ]; then
-    # shellcheck source=tools/debian-root.sh
-    . "$here/debian-root.sh"
     [[ " ${debian_root_releases[*]} " == *" $release "* ]] || { echo "$usage (RELEASE: ${debian_root_releases[*]})" >&2; exit 2; }
     start=$(date +%s)
     trap debian_root_cleanup EXIT
@@ -339,27 +341,7 @@ if [ -n "$release" ]; then
     exit "$status"
 fi
 
-declare -A desktop_packages=(
-    [gnome]="gnome-shell xdg-desktop-portal-gnome"
-    # The KDE portal builds its screenshot dialog, whose modules come with
-    # the workspace, even when it asks nothing.
-    [kwin]="kwin-wayland xdg-desktop-portal-kde plasma-workspace qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts"
-)
-packages=(xwayland xdg-desktop-portal dbus-daemon libglib2.0-bin python3-gi gir1.2-gtk-4.0 xdotool x11-utils imagemagick)
-for desktop in "${desktops[@]}"; do
-    read -ra more <<<"${desktop_packages[$desktop]}"
-    packages+=("${more[@]}")
-done
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "check-wayland-desktops: installing ${missing[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
-"$here/setup.sh" release >/dev/null
+"$here/setup.sh" release "${desktops[@]/#/--}" >/dev/null
 
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT

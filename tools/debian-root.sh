@@ -3,19 +3,26 @@
 # of a release once with debootstrap, copies it for each run, and enters the
 # copy with /proc, /sys and /dev mounted and apt's downloads kept between
 # runs. Every process started in the copy and every mount is undone on the way
-# out.
+# out. One cache serves every check, and runs at once: a clean system is made
+# under a lock that its copies wait for, and each run has apt's downloads of
+# its own, taken from the cache and given back to it.
 #
+#   debian_root_cache             the cache that the checks share by default
 #   debian_root_name RELEASE      "Debian 12" for bookworm, and so on
 #   debian_root_make CACHE REL    the clean system in CACHE/REL (bookworm,
 #                                 trixie or forky), made anew when older than
 #                                 30 days
 #   debian_root_copy CACHE REL    a copy of it in $debian_root, mounted
-#   debian_root_cleanup           ends what runs there, unmounts, removes it
+#   debian_root_cleanup           ends what runs there, unmounts, keeps what
+#                                 apt downloaded there, removes it
 
 # shellcheck source=tools/apt-archive.sh
 . "$(dirname "${BASH_SOURCE[0]}")/apt-archive.sh"
 
+# shellcheck disable=SC2034 # read by the scripts that source this
+debian_root_cache=/var/tmp/gusharin-clean-systems
 debian_root=""
+debian_root_archives=""
 debian_root_mounts=()
 # shellcheck disable=SC2034 # read by the scripts that source this
 debian_root_releases=(bookworm trixie forky)
@@ -43,15 +50,32 @@ debian_root_sources() {
     fi
 }
 
+# Runs the command holding the release's lock, shared (-s) or exclusive
+# (-x): a clean system is made only while no run copies it.
+debian_root_locked() {
+    local cache=$1 release=$2 mode=$3
+    shift 3
+    mkdir -p "$cache"
+    (
+        flock "$mode" 9
+        "$@"
+    ) 9>"$cache/$release.lock"
+}
+
 debian_root_make() {
-    local cache=$1 release=$2
-    local base=$cache/$release name
-    name=$(debian_root_name "$release")
     command -v debootstrap >/dev/null || {
         apt-get update -qq
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
     }
-    mkdir -p "$cache/archives/$release/partial" "$cache/debootstrap/$release"
+    # Which of two runs makes it, the other waits for and then uses.
+    debian_root_locked "$1" "$2" -x debian_root_make_locked "$1" "$2"
+}
+
+debian_root_make_locked() {
+    local cache=$1 release=$2
+    local base=$cache/$release name
+    name=$(debian_root_name "$release")
+    mkdir -p "$cache/archives/$release" "$cache/debootstrap/$release"
     if [ -e "$base.made" ] && [ -z "$(find "$base.made" -mtime +30)" ]; then
         echo "using the clean $name made $(stat -c %y "$base.made" | cut -d. -f1)"
         return
@@ -67,6 +91,9 @@ debian_root_make() {
     debootstrap --variant=minbase --cache-dir="$cache/debootstrap/$release" "$release" "$base" \
         "$archive" "$script" >"$cache/debootstrap-$release.log" 2>&1 ||
         { tail -n 30 "$cache/debootstrap-$release.log" >&2; return 1; }
+    # debootstrap leaves the packages it installed in the system too; they
+    # are in its own cache.
+    find "$base/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -delete
     debian_root_sources "$release" >"$base/etc/apt/sources.list"
     # Testing's release file is valid for a week only, which a mirror that
     # lags behind, or a snapshot of the archive, has outlived.
@@ -80,7 +107,13 @@ debian_root_make() {
 debian_root_copy() {
     local cache=$1 release=$2
     debian_root=$(mktemp -d "$cache/run-$release.XXXXXX")
-    cp -a "$cache/$release/." "$debian_root/"
+    debian_root_locked "$cache" "$release" -s cp -a "$cache/$release/." "$debian_root/"
+    # Each run has a folder of apt's downloads of its own, as apt holds a
+    # lock on the folder while it works. The packages come in as links,
+    # which cost no room: apt replaces a package file whole, never writes
+    # into one.
+    debian_root_archives=$cache/archives/$release
+    find "$debian_root_archives" -maxdepth 1 -name '*.deb' -exec ln -f -t "$debian_root/var/cache/apt/archives" {} +
     # A mount point of its own, as the root of a real system is, so that a
     # test can make private mount namespaces in it.
     mount --bind "$debian_root" "$debian_root" && debian_root_mounts+=("$debian_root")
@@ -88,8 +121,6 @@ debian_root_copy() {
     mount -t sysfs -o ro sysfs "$debian_root/sys" && debian_root_mounts+=("$debian_root/sys")
     # A slave copy, so that unmounting it never reaches the host's /dev.
     mount --rbind --make-rslave /dev "$debian_root/dev" && debian_root_mounts+=("$debian_root/dev")
-    mount --bind "$cache/archives/$release" "$debian_root/var/cache/apt/archives" &&
-        debian_root_mounts+=("$debian_root/var/cache/apt/archives")
     cp /etc/resolv.conf "$debian_root/etc/resolv.conf"
 }
 
@@ -112,10 +143,23 @@ debian_root_cleanup() {
         umount -R "${debian_root_mounts[i]}" 2>/dev/null || umount -lR "${debian_root_mounts[i]}" 2>/dev/null || true
     done
     debian_root_mounts=()
+    debian_root_keep_downloads
     if grep -q " $debian_root/" /proc/mounts; then
         echo "$debian_root is still mounted somewhere; left in place" >&2
     else
         rm -rf --one-file-system "$debian_root"
     fi
     debian_root=""
+}
+
+# The packages that the run downloaded, linked into the cache for the next
+# one; a package that another run gave back first is there already.
+debian_root_keep_downloads() {
+    local package
+    for package in "$debian_root/var/cache/apt/archives/"*.deb; do
+        { [ -f "$package" ] && [ ! -L "$package" ]; } || continue
+        [ -e "$debian_root_archives/${package##*/}" ] || ln "$package" "$debian_root_archives/" 2>/dev/null ||
+            [ -e "$debian_root_archives/${package##*/}" ] ||
+            echo "could not keep ${package##*/} in $debian_root_archives" >&2
+    done
 }
