@@ -208,6 +208,22 @@ private slots:
         QVERIFY(showOnRootWindow(desktop));
     }
 
+    // Moved onto any monitor, the palette is there again after a copy, in
+    // the server's own pixels.
+    void thePaletteStaysOnTheMonitorItWasMovedTo()
+    {
+        for (const Monitor& monitor : monitors) {
+            const QPoint to = workAreaOf(monitor).center();
+            QCOMPARE(xdotool({ "windowmove", QString::number(palette->winId()), QString::number(to.x()),
+                                 QString::number(to.y()) }), 0);
+            QTRY_COMPARE(serverGeometry(palette->winId()).topLeft(), to);
+            // Framed again after each copy, which takes seconds on a busy
+            // machine of two cores.
+            copy();
+            QTRY_COMPARE_WITH_TIMEOUT(serverGeometry(palette->winId()).topLeft(), to, 10000);
+        }
+    }
+
     void everyToolWorksOnEveryMonitor_data()
     {
         QTest::addColumn<QString>("tool");

@@ -2,6 +2,7 @@
 
 #include "SwayCommands.h"
 #include "XProperties.h"
+#include "platform/ScreenGeometry.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -48,10 +49,8 @@ QPoint toLogical(QPoint native, const QWidget* window)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
     for (const QScreen* screen : screens) {
-        const QRect logical = screen->geometry();
-        const qreal ratio = screen->devicePixelRatio();
-        if (QRect(logical.topLeft(), (QSizeF(logical.size()) * ratio).toSize()).contains(native))
-            return logical.topLeft() + (QPointF(native - logical.topLeft()) / ratio).toPoint();
+        if (deviceArea(*screen, screen->geometry()).contains(native))
+            return logicalArea(screen->geometry(), screen->devicePixelRatio(), QRect(native, QSize(1, 1))).topLeft();
     }
     // Off every screen: where the window's own screen's scale puts it.
     return (QPointF(native) / window->devicePixelRatioF()).toPoint();
