@@ -165,6 +165,9 @@ private slots:
         palette = std::make_unique<TMenuForm>();
         palette->show();
         QVERIFY(QTest::qWaitForWindowExposed(palette.get()));
+        // Placed by the window manager, on the primary monitor.
+        const QRect primary = std::ranges::find_if(monitors, &Monitor::primary)->geometry;
+        QTRY_VERIFY(primary.contains(serverGeometry(palette->winId())));
     }
 
     // A screen keeps its corner in the server's pixels and scales its size.
