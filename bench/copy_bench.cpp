@@ -179,9 +179,9 @@ int measureTime(double goal)
     const QByteArray verdict = goal > 0
         ? QByteArray(" (goal: at most ") + QByteArray::number(goal, 'f', 2) + ": " + (ratio <= goal ? "met" : "not met") + ')'
         : QByteArray();
-    std::printf("copy %s: %.1f ms, %s: %.1f ms, ratio %.2f%s; a bare window hidden, the screen read with Qt's grab "
-                "and the window shown with it: %.1f ms, ratio %.2f; of the copy, the screen read alone: %.1f ms, "
-                "laid into a picture: %.1f ms\n",
+    std::printf("copy %s: %.1f ms, %s: %.1f ms, ratio %.2f%s; a bare window on each monitor hidden, the screen under "
+                "it read with Qt's grab and the window shown with it: %.1f ms, ratio %.2f; of the copy, the screen read "
+                "alone: %.1f ms, laid into the pictures: %.1f ms\n",
         pictureSizes(surfaces).constData(), median(copy), ScreenCopyFloor::Name, median(floor), ratio,
         verdict.constData(), median(plainCopy), median(copy) / median(plainCopy), median(read), median(laid));
     return 0;
