@@ -21,7 +21,7 @@ QT_SCALE_FACTOR=2 "$session" --size 3840x2160 -- "$bench/tools_bench" gas 2>/dev
 # `xwd -root` takes for the whole screen.
 two_4k="3840x2160+0+0*,3840x2160+3840+0"
 for monitors in "$two_4k" "$two_4k@2"; do
-    "$session" --size 7680x2160 -- bench/monitors.sh "$monitors" -- "$bench/copy_bench" time 1.0 2>/dev/null
+    "$session" --size 7680x2160 --monitors "$monitors" -- "$bench/copy_bench" time 1.0 2>/dev/null
 done
 for tool in crayon bomb gun; do
     "$session" --size 3840x2160 -- "$bench/tools_bench" "$tool" 2>/dev/null
@@ -33,12 +33,12 @@ QT_QPA_PLATFORM=offscreen tests/pulse-session.sh "$bench/sound_bench" 2>/dev/nul
 
 # Resident memory after a copy against bare windows showing the same
 # pictures: on one monitor, the work area under the 30-pixel panel; on
-# several (MONITORS as bench/monitors.sh takes them), each monitor's, the
-# panel over the primary alone.
+# several (MONITORS as tests/x-session.sh --monitors takes them), each
+# monitor's, the panel over the primary alone.
 memory() {
     local size=$1 monitors=${2:-} width=${1%x*} height=${1#*x} on=() what ours settled later bare picture=0 item
     if [ -n "$monitors" ]; then
-        on=(bench/monitors.sh "$monitors" --)
+        on=(--monitors "$monitors")
         what="of $monitors"
         IFS=, read -r -a items <<<"$monitors"
         for item in "${items[@]}"; do
@@ -50,8 +50,8 @@ memory() {
         what="at $size"
         picture=$((width * (height - 30) * 4 / 1024))
     fi
-    read -r ours settled later < <("$session" --size "$size" -- "${on[@]}" "$bench/copy_bench" memory 2>/dev/null)
-    bare=$("$session" --size "$size" -- "${on[@]}" "$bench/copy_bench" minimal 2>/dev/null)
+    read -r ours settled later < <("$session" --size "$size" "${on[@]}" -- "$bench/copy_bench" memory 2>/dev/null)
+    bare=$("$session" --size "$size" "${on[@]}" -- "$bench/copy_bench" minimal 2>/dev/null)
     echo "resident after a copy $what: ${ours} kB; bare windows with the same pictures: ${bare} kB;" \
         "ratio $(awk "BEGIN { printf \"%.3f\", $ours / $bare }") (goal: at most 1.05: $(awk "BEGIN { print ($ours / $bare <= 1.05) ? \"met\" : \"not met\" }"));" \
         "extra: $((ours - bare)) kB = $(awk "BEGIN { printf \"%.2f\", ($ours - $bare) / $picture }") of the pictures' ${picture} kB;" \

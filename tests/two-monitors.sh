@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Plays the real program on two monitors side by side, one X screen split
-# with xrandr under a panel across both, the second at the scale given: the
+# with xrandr, the panel over the primary, the second at the scale given: the
 # copy covers each monitor's work area and shows the desktop there pixel for
 # pixel, the bomb scorches the second monitor where it lands, as large as
 # that monitor's scale makes it, and nowhere else, and the end button ends
@@ -15,7 +15,7 @@ source=$(realpath "$2")
 scale=${3:-1}
 
 if [ -z "$inner" ]; then
-    exec "$source/tests/x-session.sh" --size 3200x1080 -- \
+    exec "$source/tests/x-session.sh" --size 3200x1080 --monitors "1920x1080+0+0*,1280x1024+1920+0@$scale" -- \
         "$source/tests/pulse-session.sh" "$source/tests/two-monitors.sh" --inner "$build" "$source" "$scale"
 fi
 
@@ -29,21 +29,20 @@ trap '[ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null; rm -rf "$work"' 
 report="two-monitors (the second at $scale)"
 QT_QPA_PLATFORM=offscreen load_buttons "$build/tests/button_layout"
 
-xrandr --setmonitor '*left' 1920/480x1080/270+0+0 screen >/dev/null
-xrandr --setmonitor right 1280/320x1024/256+1920+0 none >/dev/null
 noise_desktop desktop
 sound=1
 
-QT_SCREEN_SCALE_FACTORS="left=1;right=$scale" "$build/gusharin" 2>"$work/stderr" &
+"$build/gusharin" 2>"$work/stderr" &
 program_pid=$!
 find_palette
 copy_desktop
 step "the copy ended"
 
-# A surface over each monitor's work area, below the panel's strip.
+# A surface over each monitor's work area: the primary's below the panel's
+# strip.
 surfaces_in_place() {
     [ "$(search_windows --onlyvisible --name "$(exactly "$surface_caption")" |
-        while read -r id; do geometry "$id"; done | sort | tr '\n' ';')" = "0 30 1920 1050;1920 30 1280 994;" ]
+        while read -r id; do geometry "$id"; done | sort | tr '\n' ';')" = "0 30 1920 1050;1920 0 1280 1024;" ]
 }
 wait_until surfaces_in_place ||
     fail "the surfaces are not over the monitors' work areas: $(search_windows --onlyvisible --name "$(exactly "$surface_caption")" |

@@ -160,6 +160,39 @@ start_x_desktop() {
     fi
 }
 
+# Splits the X screen into monitors, "WxH+X+Y[*][@S],..." (named monitor0,
+# 1, …; "*" marks the primary, "@S" a scale other than 1, which Qt is told
+# through QT_SCREEN_SCALE_FACTORS, exported). The first takes over the
+# screen's own output, so that no monitor spans the whole screen; a top
+# panel moves over the primary and reserves its strip there alone.
+split_monitors() {
+    local items item i width height x y name star scale output scales=() primary="" panel
+    IFS=, read -r -a items <<<"$1"
+    for i in "${!items[@]}"; do
+        item=${items[i]}
+        [[ $item =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)(\*?)(@([0-9.]+))?$ ]] ||
+            session_failed "no monitor in \"$item\"" || return
+        width=${BASH_REMATCH[1]} height=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
+        name=monitor$i star=${BASH_REMATCH[5]} scale=${BASH_REMATCH[7]:-1}
+        output=none
+        [ "$i" -gt 0 ] || output=screen
+        # The physical size (a quarter of a millimetre a pixel) only sets
+        # the dots per inch, which the scales given to Qt override.
+        xrandr --setmonitor "$star$name" "$width/$((width / 4))x$height/$((height / 4))+$x+$y" "$output" >/dev/null
+        scales+=("$name=$scale")
+        [ -z "$star" ] || primary="$width $x"
+    done
+    panel=$(xdotool search --classname toppanel 2>/dev/null | head -n 1) || true
+    if [ -n "$primary" ] && [ -n "$panel" ]; then
+        read -r width x <<<"$primary"
+        xdotool windowsize --sync "$panel" "$width" 30
+        xdotool windowmove --sync "$panel" "$x" 0
+        xprop -id "$panel" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0,0,30,0,0,0,0,0,$x,$((x + width - 1)),0,0"
+    fi
+    QT_SCREEN_SCALE_FACTORS=$(IFS=';'; echo "${scales[*]}")
+    export QT_SCREEN_SCALE_FACTORS
+}
+
 # --- sound
 
 # Starts PulseAudio in $XDG_RUNTIME_DIR with a null sink named "null" as its
