@@ -170,9 +170,10 @@ if [ "${1:-}" = --inner ]; then
     dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XAUTHORITY
 
     # The monitors as XWayland tells them, "x y width height" a line, left
-    # to right (KWin tells no physical size: -1 millimetres).
+    # to right (KWin tells no physical size: -1 millimetres). The first X
+    # client starts XWayland, which may not answer it: it is asked again.
     monitors_shown() {
-        xrandr --listmonitors 2>/dev/null |
+        timeout 5 xrandr --listmonitors 2>/dev/null |
             sed -n 's|^ *[0-9]*: [^ ]* \([0-9]*\)/[-0-9]*x\([0-9]*\)/[-0-9]*+\([0-9]*\)+\([0-9]*\) .*|\3 \4 \1 \2|p' |
             sort -n -k1,1 -k2,2 >"$logs/monitors"
         [ "$(wc -l <"$logs/monitors")" = "$monitors" ]
@@ -180,10 +181,25 @@ if [ "${1:-}" = --inner ]; then
     wait_until monitors_shown || fail "XWayland shows $(wc -l <"$logs/monitors") monitors, not $monitors: $(xrandr --listmonitors 2>&1)"
     mapfile -t monitor <"$logs/monitors"
     say "monitors: $(paste -sd';' "$logs/monitors")"
-    # What the desktop says is free of its own panels, to tell why a surface
-    # lies where it does: one work area over all the monitors, and GTK's one
-    # a monitor where the desktop writes them.
+    # What the desktop says is free of its own panels: one work area over
+    # all the monitors, and GTK's one a monitor where the desktop writes
+    # them (GNOME's top bar is no X window, and reserves its place only
+    # there).
     say "work areas: $(xprop -root _NET_WORKAREA _GTK_WORKAREAS_D0 2>&1 | tr '\n' ';')"
+    # The part of the monitor "x y width height" free of the desktop's
+    # panels: GTK's area that lies on it, else the work area there.
+    free_on() {
+        local mx my mw mh values
+        read -r mx my mw mh <<<"$1"
+        values=$(xprop -root -notype _GTK_WORKAREAS_D0 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+        [ -n "$values" ] || values=$(xprop -root -notype _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | tr -d , | cut -d' ' -f1-4)
+        # shellcheck disable=SC2086 # four numbers a rectangle
+        printf '%s %s %s %s\n' $values | awk -v mx="$mx" -v my="$my" -v mw="$mw" -v mh="$mh" '
+            { x0 = $1 > mx ? $1 : mx; y0 = $2 > my ? $2 : my
+              x1 = $1 + $3 < mx + mw ? $1 + $3 : mx + mw; y1 = $2 + $4 < my + mh ? $2 + $4 : my + mh
+              if (x1 > x0 && y1 > y0 && (!found || (x1 - x0) * (y1 - y0) > best)) { found = 1; best = (x1 - x0) * (y1 - y0); area = x0 " " y0 " " x1 - x0 " " y1 - y0 } }
+            END { print found ? area : mx " " my " " mw " " mh }'
+    }
 
     # The user's work: a native window that shows red, then noise (a copy
     # off by one pixel shows), then red again, the other picture at each
@@ -312,13 +328,13 @@ if [ "${1:-}" = --inner ]; then
             [[ " ${covered[*]} " != *" ${area// /,} "* ]] || fail "copy $round: two surfaces on the monitor at ${area// /,}"
             covered+=("${area// /,}")
             # The surface covers its monitor but for what the desktop keeps
-            # to itself there (GNOME's top bar), which lies above or below,
-            # and nothing beyond it. What it shows there is compared all the
-            # same.
+            # to itself there (GNOME's top bar), and nothing beyond it. What
+            # it shows on the monitor is compared all the same.
             read -r mx my mw mh <<<"$area"
+            free=$(free_on "$area")
             misplaced=""
-            if [ "$sx" != "$mx" ] || [ "$sw" != "$mw" ] || [ $((sy + sh)) -gt $((my + mh)) ]; then
-                misplaced="the surface at $sx,$sy ${sw}x$sh does not lie across its monitor at ${area// /,}"
+            if [ "$sx $sy $sw $sh" != "$free" ]; then
+                misplaced="the surface at $sx,$sy ${sw}x$sh does not cover its monitor's free area at ${free// /,}"
                 sw=$((sw < mx + mw - sx ? sw : mx + mw - sx)) sh=$((sh < my + mh - sy ? sh : my + mh - sy))
             fi
             for name in "$copied" "$now" "over-$now"; do surface_but_palette "$name"; done
