@@ -10,17 +10,24 @@
 # On each, a maximised native Wayland window of noise has the focus; the real
 # program, built from this tree, copies the desktop twice with a click on its
 # copy button, and the native window changes its picture after each copy. It
-# checks that the windows run on XWayland, that the surface shows the desktop
-# as the portal showed it before the copy (outside the palette), and so
-# covers the native window, that the palette is above the surface, that a
+# checks that the windows run on XWayland, that there is a surface on each
+# monitor, across it but for the desktop's own panels, that each shows the
+# desktop as the portal showed it before the copy (outside the palette), and
+# so covers the native window, that the palette is above the surface, that a
 # palette moved by the desktop itself comes back there after a third copy,
-# and that no picture file is left behind.
-# The portal's screenshots and every log are kept in --shots, to look at.
+# and that no picture file is left behind. Where the portal's picture is
+# larger than XWayland's screen (a scaled monitor) the pixels that differ
+# are told instead.
+# The portal's screenshots and every log are kept in --shots, to look at
+# (DESKTOP, or DESKTOP-2 with two monitors).
 # A desktop that cannot read its own screen here is said and skipped (exit
 # status 77 when nothing failed).
 #
-#   tools/check-wayland-desktops.sh [--release RELEASE] [--cache FOLDER] [--shots DIR] [gnome] [kwin]
+#   tools/check-wayland-desktops.sh [--release RELEASE] [--cache FOLDER] [--shots DIR] [--monitors 1|2] [gnome] [kwin]
 #
+# --monitors two: GNOME with virtual monitors of 1920x1080 and 1280x1024,
+#            KWin with two virtual outputs of 1920x1080, side by side; the
+#            second has a native window of its own, full screen there
 # --release  the desktops of another Debian release (trixie: GNOME Shell 48,
 #            Plasma 6), in a clean system of it made by tools/debian-root.sh,
 #            where this tree is copied into root's home and built
@@ -37,11 +44,12 @@ here=$(dirname "$(realpath "$0")")
 # ---------------------------------------------------------------------------
 # Inside the private session, as nobody: one desktop, one program.
 if [ "${1:-}" = --inner ]; then
-    desktop=$2 build=$3
+    desktop=$2 build=$3 monitors=$4
     out=$SESSION_FOLDER/out
     # The report goes out with the screenshots: the desktop's own services
     # write to standard output too.
-    say() { echo "check-wayland-desktops: $desktop: $*" >>"$out/report"; }
+    run=$desktop$([ "$monitors" = 1 ] || echo "-$monitors")
+    say() { echo "check-wayland-desktops: $run: $*" >>"$out/report"; }
     logs=$SESSION_FOLDER/home/logs
     mkdir -p "$logs"
     # shellcheck source=tests/harness/session.sh
@@ -97,7 +105,11 @@ if [ "${1:-}" = --inner ]; then
         gsettings set org.gnome.desktop.session idle-delay 0
         # Unsafe mode lets the check move a window through the shell's own
         # code, as the user's move keys do.
-        gnome-shell --headless --wayland --virtual-monitor 1920x1080 --unsafe-mode >"$logs/compositor.log" 2>&1 &
+        # The second monitor is of another size, so that a surface put on
+        # the wrong one shows.
+        second=()
+        [ "$monitors" = 1 ] || second=(--virtual-monitor 1280x1024)
+        gnome-shell --headless --wayland --virtual-monitor 1920x1080 "${second[@]}" --unsafe-mode >"$logs/compositor.log" 2>&1 &
         pids+=($!)
         xwayland_authority() { find "$XDG_RUNTIME_DIR" -maxdepth 1 -name '.mutter-Xwaylandauth.*' | sed -n 1p; }
         gnome_up() { [ -S "$XDG_RUNTIME_DIR/wayland-0" ] && [ -S /tmp/.X11-unix/X0 ] && [ -n "$(xwayland_authority)" ]; }
@@ -130,7 +142,7 @@ if [ "${1:-}" = --inner ]; then
         # What KWin starts first tells where its displays are.
         printf '#!/bin/sh\nenv >"%s"\n' "$logs/kwin.environment" >"$logs/tell-environment"
         chmod +x "$logs/tell-environment"
-        "$SESSION_FOLDER/kwin_wayland" --virtual --xwayland --width 1920 --height 1080 "$logs/tell-environment" \
+        "$SESSION_FOLDER/kwin_wayland" --virtual --xwayland --width 1920 --height 1080 --output-count "$monitors" "$logs/tell-environment" \
             >"$logs/compositor.log" 2>&1 &
         pids+=($!)
         wait_for "KWin did not start with XWayland" grep -qs "^DISPLAY=" "$logs/kwin.environment"
@@ -157,23 +169,65 @@ if [ "${1:-}" = --inner ]; then
     export WAYLAND_DISPLAY DISPLAY XAUTHORITY
     dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XAUTHORITY
 
+    # The monitors as XWayland tells them, "x y width height" a line, left
+    # to right (KWin tells no physical size: -1 millimetres). The first X
+    # client starts XWayland, which may not answer it: it is asked again.
+    monitors_shown() {
+        timeout 5 xrandr --listmonitors 2>/dev/null |
+            sed -n 's|^ *[0-9]*: [^ ]* \([0-9]*\)/[-0-9]*x\([0-9]*\)/[-0-9]*+\([0-9]*\)+\([0-9]*\) .*|\3 \4 \1 \2|p' |
+            sort -n -k1,1 -k2,2 >"$logs/monitors"
+        [ "$(wc -l <"$logs/monitors")" = "$monitors" ]
+    }
+    wait_until monitors_shown || fail "XWayland shows $(wc -l <"$logs/monitors") monitors, not $monitors: $(xrandr --listmonitors 2>&1)"
+    mapfile -t monitor <"$logs/monitors"
+    say "monitors: $(paste -sd';' "$logs/monitors")"
+    # What the desktop says is free of its own panels: one work area over
+    # all the monitors, and GTK's one a monitor where the desktop writes
+    # them (GNOME's top bar is no X window, and reserves its place only
+    # there).
+    say "work areas: $(xprop -root _NET_WORKAREA _GTK_WORKAREAS_D0 2>&1 | tr '\n' ';')"
+    # The part of the monitor "x y width height" free of the desktop's
+    # panels: GTK's area that lies on it, else the work area there.
+    free_on() {
+        local mx my mw mh values
+        read -r mx my mw mh <<<"$1"
+        values=$(xprop -root -notype _GTK_WORKAREAS_D0 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+        [ -n "$values" ] || values=$(xprop -root -notype _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | tr -d , | cut -d' ' -f1-4)
+        # shellcheck disable=SC2086 # four numbers a rectangle
+        printf '%s %s %s %s\n' $values | awk -v mx="$mx" -v my="$my" -v mw="$mw" -v mh="$mh" '
+            { x0 = $1 > mx ? $1 : mx; y0 = $2 > my ? $2 : my
+              x1 = $1 + $3 < mx + mw ? $1 + $3 : mx + mw; y1 = $2 + $4 < my + mh ? $2 + $4 : my + mh
+              if (x1 > x0 && y1 > y0 && (!found || (x1 - x0) * (y1 - y0) > best)) { found = 1; best = (x1 - x0) * (y1 - y0); area = x0 " " y0 " " x1 - x0 " " y1 - y0 } }
+            END { print found ? area : mx " " my " " mw " " mh }'
+    }
+
     # The user's work: a native window that shows red, then noise (a copy
     # off by one pixel shows), then red again, the other picture at each
-    # SIGUSR1.
+    # SIGUSR1. With two monitors the second has a window of its own, full
+    # screen there, blue, then other noise.
     convert -size 1920x1080 xc:red "$logs/red.png"
     convert -size 1920x1080 xc:gray +noise Random -depth 8 "$logs/noise.png"
-    GDK_BACKEND=wayland python3 "$here/wayland-check/native-window.py" "$logs/red.png" "$logs/noise.png" \
-        >"$logs/native.log" 2>&1 &
-    pids+=($!)
-    native=$!
-    wait_for "the native window was not shown" grep -q "^shown" "$logs/native.log"
+    convert -size 1280x1024 xc:blue "$logs/blue.png"
+    convert -size 1280x1024 xc:gray -seed 2 +noise Random -depth 8 "$logs/noise2.png"
+    native=()
+    native_window() {
+        GDK_BACKEND=wayland python3 "$here/wayland-check/native-window.py" "$@" >"$logs/native${#native[@]}.log" 2>&1 &
+        pids+=($!)
+        native+=($!)
+        wait_for "the native window was not shown" grep -q "^shown" "$logs/native$((${#native[@]} - 1)).log"
+    }
+    native_window "$logs/red.png" "$logs/noise.png"
+    [ "$monitors" = 1 ] || native_window "$logs/blue.png" "$logs/noise2.png" 1
     swaps=0
-    swapped() { [ "$(grep -c "^swapped" "$logs/native.log")" -ge "$1" ]; }
+    swapped() { for log in "$logs"/native*.log; do [ "$(grep -c "^swapped" "$log")" -ge "$1" ] || return 1; done; }
     other_picture() {
-        kill -USR1 "$native"
+        kill -USR1 "${native[@]}"
         swaps=$((swaps + 1))
         wait_for "the native window did not change its picture" swapped "$swaps"
     }
+    # The portal's pictures line up with XWayland's pixels where they are
+    # as large as its screen: every monitor at scale 1.
+    screen=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
     # The desktop with each picture, once two screenshots agree.
     steady_shot() {
         shot "$1"
@@ -187,6 +241,19 @@ if [ "${1:-}" = --inner ]; then
     steady_shot red
     other_picture
     steady_shot noise
+    picture=$(identify -format %wx%h "$out/noise.png")
+    lined_up=$([ "$picture" = "$screen" ] && echo yes || echo no)
+    fit=()
+    [ "$lined_up" = yes ] || fit=(-resize "$screen!")
+    [ "$lined_up" = yes ] || say "the portal's pictures are $picture for a screen of $screen: the monitors are scaled, and the copy is compared at the screen's size"
+    # Each monitor shows a native window that changes: else a surface that
+    # does not cover it would go unseen.
+    for area in "${monitor[@]}"; do
+        read -r mx my mw mh <<<"$area"
+        for name in red noise; do convert "$out/$name.png" "${fit[@]}" -crop "${mw}x$mh+$mx+$my" +repage "$logs/$name.monitor.png"; done
+        [ "$(pixels_differing "$logs/red.monitor.png" "$logs/noise.monitor.png")" -gt $((mw * mh / 2)) ] ||
+            fail "the native windows do not fill the monitor at $mx,$my ${mw}x$mh"
+    done
 
     # Every picture file anywhere the desktop's services may write, but the
     # check's own and the tree handed to the session.
@@ -201,17 +268,32 @@ if [ "${1:-}" = --inner ]; then
     program_pid=$!
     # The program's own windows, not the frames that a window manager may
     # name after them (GNOME 48's frames are X windows of another client).
-    program_window() { xdotool search --all --onlyvisible --pid "$program_pid" --name "$1" 2>/dev/null | sed -n 1p; }
+    program_windows_named() { xdotool search --all --onlyvisible --pid "$program_pid" --name "$1" 2>/dev/null || true; }
+    program_window() { program_windows_named "$1" | sed -n 1p; }
     palette_found() { palette=$(program_window "$(exactly "$palette_caption")") && [ -n "$palette" ]; }
     wait_for "no palette appeared on XWayland" palette_found
-    surface_shown() { program_window "$(exactly "$surface_caption")"; }
-    surface_hidden() { [ -z "$(surface_shown)" ]; }
-    copy_ended() { [ -n "$(surface_shown)" ] && [ -n "$(program_window "$(exactly "$playing_caption")")" ]; }
+    surface_hidden() { [ -z "$(program_window "$(exactly "$surface_caption")")" ]; }
+    # One surface a monitor.
+    surfaces() { program_windows_named "$(exactly "$surface_caption")"; }
+    copy_ended() { [ "$(surfaces | wc -l)" = "$monitors" ] && [ -n "$(program_window "$(exactly "$playing_caption")")" ]; }
     # Within the surface, outside the palette with its title bar and its
     # shadow (over 50 pixels wide under KWin).
     surface_but_palette() {
-        convert "$out/$1.png" -fill black -draw "rectangle $((px - 80)),$((py - 120)) $((px + pw + 80)),$((py + ph + 80))" \
+        convert "$out/$1.png" "${fit[@]}" -fill black -draw "rectangle $((px - 80)),$((py - 120)) $((px + pw + 80)),$((py + ph + 80))" \
             -crop "${sw}x$sh+$sx+$sy" +repage "$logs/$1.cut.png"
+    }
+    # The monitor that holds the surface's top left corner, as "x y width
+    # height".
+    monitor_of() {
+        local area mx my mw mh
+        for area in "${monitor[@]}"; do
+            read -r mx my mw mh <<<"$area"
+            if [ "$sx" -ge "$mx" ] && [ "$sy" -ge "$my" ] && [ "$sx" -lt $((mx + mw)) ] && [ "$sy" -lt $((my + mh)) ]; then
+                echo "$area"
+                return 0
+            fi
+        done
+        return 1
     }
 
     # Each copy hides both windows, reads the desktop and shows them again;
@@ -233,21 +315,44 @@ if [ "${1:-}" = --inner ]; then
             say "copy $round: the desktop refused the program's screenshot (try $attempt)"
             [ "$attempt" -lt 3 ] || fail "copy $round: the desktop refused the program's screenshot three times"
         done
-        surface=$(surface_shown)
-        say "copy $round: the palette and the surface are XWayland windows; the copy took $((($(date +%s%N) - pressed) / 1000000)) ms"
+        say "copy $round: the palette and the surfaces are XWayland windows; the copy took $((($(date +%s%N) - pressed) / 1000000)) ms"
         other_picture
         shot "over-$now"
-        read -r sx sy sw sh < <(geometry "$surface")
         read -r px py pw ph < <(geometry "$palette")
-        for name in "$copied" "$now" "over-$now"; do surface_but_palette "$name"; done
-        differing=$(pixels_differing "$logs/$copied.cut.png" "$logs/over-$now.cut.png")
-        if [ "$differing" != 0 ]; then
-            through=$((sw * sh - $(pixels_differing "$logs/$now.cut.png" "$logs/over-$now.cut.png")))
-            fail "copy $round: the surface at $sx,$sy ${sw}x$sh does not show the desktop as it was: $differing pixels differ outside the palette, $through of them show the native window as it is now"
-        fi
-        say "copy $round: the surface covers the native window at $sx,$sy ${sw}x$sh with the copy of its $copied"
+        # Every surface is looked at before the round fails, to tell the
+        # whole story.
+        covered=() faults=()
+        for surface in $(surfaces); do
+            read -r sx sy sw sh < <(geometry "$surface")
+            area=$(monitor_of) || fail "copy $round: the surface at $sx,$sy ${sw}x$sh lies on no monitor of $(paste -sd';' "$logs/monitors")"
+            [[ " ${covered[*]} " != *" ${area// /,} "* ]] || fail "copy $round: two surfaces on the monitor at ${area// /,}"
+            covered+=("${area// /,}")
+            # The surface covers its monitor but for what the desktop keeps
+            # to itself there (GNOME's top bar), and nothing beyond it. What
+            # it shows on the monitor is compared all the same.
+            read -r mx my mw mh <<<"$area"
+            free=$(free_on "$area")
+            misplaced=""
+            if [ "$sx $sy $sw $sh" != "$free" ]; then
+                misplaced="the surface at $sx,$sy ${sw}x$sh does not cover its monitor's free area at ${free// /,}"
+                sw=$((sw < mx + mw - sx ? sw : mx + mw - sx)) sh=$((sh < my + mh - sy ? sh : my + mh - sy))
+            fi
+            for name in "$copied" "$now" "over-$now"; do surface_but_palette "$name"; done
+            differing=$(pixels_differing "$logs/$copied.cut.png" "$logs/over-$now.cut.png")
+            if [ -n "$misplaced" ]; then
+                faults+=("copy $round: $misplaced; on the monitor, at $sx,$sy ${sw}x$sh, $differing pixels of it differ from the desktop as it was, outside the palette")
+            elif [ "$differing" != 0 ] && [ "$lined_up" = yes ]; then
+                through=$((sw * sh - $(pixels_differing "$logs/$now.cut.png" "$logs/over-$now.cut.png")))
+                faults+=("copy $round: the surface at $sx,$sy ${sw}x$sh does not show the desktop as it was: $differing pixels differ outside the palette, $through of them show the native window as it is now")
+            elif [ "$lined_up" = yes ]; then
+                say "copy $round: the surface on the monitor at ${area// /,} covers the native window at $sx,$sy ${sw}x$sh with the copy of its $copied"
+            else
+                say "copy $round: the surface on the scaled monitor at ${area// /,} covers the native window at $sx,$sy ${sw}x$sh; $differing pixels of it differ from the desktop as it was, outside the palette"
+            fi
+        done
+        [ ${#faults[@]} -eq 0 ] || { for fault in "${faults[@]:1}"; do say "FAIL: $fault"; done; fail "${faults[0]}"; }
 
-        for name in "$copied" "over-$now"; do convert "$out/$name.png" -crop "${pw}x$ph+$px+$py" +repage "$logs/$name.palette.png"; done
+        for name in "$copied" "over-$now"; do convert "$out/$name.png" "${fit[@]}" -crop "${pw}x$ph+$px+$py" +repage "$logs/$name.palette.png"; done
         shown=$(pixels_differing "$logs/$copied.palette.png" "$logs/over-$now.palette.png")
         [ "$shown" -gt $((pw * ph / 2)) ] || fail "copy $round: the palette is not above the surface: $shown of its $((pw * ph)) pixels show"
         say "copy $round: the palette is above the surface ($shown of its $((pw * ph)) pixels show)"
@@ -296,23 +401,28 @@ fi
 
 # ---------------------------------------------------------------------------
 # On the host: install, build, then each desktop in a session of its own.
-usage="usage: tools/check-wayland-desktops.sh [--release RELEASE] [--cache FOLDER] [--shots DIR] [gnome] [kwin]"
+usage="usage: tools/check-wayland-desktops.sh [--release RELEASE] [--cache FOLDER] [--shots DIR] [--monitors 1|2] [gnome] [kwin]"
 # shellcheck source=tools/debian-root.sh
 . "$here/debian-root.sh"
 shots=""
 release=""
 cache=$debian_root_cache
+monitors=1
 desktops=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --shots) shots=$(realpath -m "${2:?$usage}"); shift 2 ;;
         --release) release=${2:?$usage}; shift 2 ;;
         --cache) cache=$(realpath -m "${2:?$usage}"); shift 2 ;;
+        --monitors) monitors=${2:?$usage}; shift 2 ;;
         gnome | kwin) desktops+=("$1"); shift ;;
         *) echo "$usage" >&2; exit 2 ;;
     esac
 done
 [ ${#desktops[@]} -gt 0 ] || desktops=(gnome kwin)
+[[ "$monitors" =~ ^[12]$ ]] || { echo "$usage" >&2; exit 2; }
+# Each run keeps its pictures apart: gnome, gnome-2 for two monitors.
+suffix=$([ "$monitors" = 1 ] || echo "-$monitors")
 [ "$(id -u)" -eq 0 ] || { echo "check-wayland-desktops: needs root, to run each desktop as nobody in namespaces of its own" >&2; exit 1; }
 top=$(realpath "$here/..")
 
@@ -329,12 +439,12 @@ if [ -n "$release" ]; then
     echo "check-wayland-desktops: the desktops of a clean $(debian_root_name "$release"), in $debian_root"
     status=0
     chroot "$debian_root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-        /bin/bash /root/gusharin/tools/check-wayland-desktops.sh --shots /root/shots "${desktops[@]}" </dev/null || status=$?
+        /bin/bash /root/gusharin/tools/check-wayland-desktops.sh --shots /root/shots --monitors "$monitors" "${desktops[@]}" </dev/null || status=$?
     if [ -n "$shots" ]; then
         mkdir -p "$shots"
         for desktop in "${desktops[@]}"; do
-            rm -rf "${shots:?}/$desktop"
-            [ ! -d "$debian_root/root/shots/$desktop" ] || cp -r "$debian_root/root/shots/$desktop" "$shots/"
+            rm -rf "${shots:?}/$desktop$suffix"
+            [ ! -d "$debian_root/root/shots/$desktop$suffix" ] || cp -r "$debian_root/root/shots/$desktop$suffix" "$shots/"
         done
     fi
     echo "check-wayland-desktops: $release took $(($(date +%s) - start)) s"
@@ -347,37 +457,38 @@ results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
 failed=() skipped=()
 for desktop in "${desktops[@]}"; do
+    run=$desktop$suffix
     status=0
     started=$(date +%s)
     # The session is handed the tree, which nobody may not reach where it
     # is (in root's home, say). Everything the session started ends with it.
-    timeout 300 "$top/tests/private-session.sh" --system-bus --hand "$top" checkout --out "$results/$desktop" -- \
+    timeout 300 "$top/tests/private-session.sh" --system-bus --hand "$top" checkout --out "$results/$run" -- \
         /tmp/session/handed/checkout/tools/check-wayland-desktops.sh --inner "$desktop" \
-        /tmp/session/handed/checkout/build/release >"$results/$desktop.log" 2>&1 || status=$?
-    mkdir -p "$results/$desktop"
-    mv "$results/$desktop.log" "$results/$desktop/session.log"
-    cat "$results/$desktop/report" 2>/dev/null || true
+        /tmp/session/handed/checkout/build/release "$monitors" >"$results/$run.log" 2>&1 || status=$?
+    mkdir -p "$results/$run"
+    mv "$results/$run.log" "$results/$run/session.log"
+    cat "$results/$run/report" 2>/dev/null || true
     if [ "$status" -eq 124 ]; then
-        echo "check-wayland-desktops: $desktop: did not end within 300 s; the session's last messages:"
-        tail -n 20 "$results/$desktop/session.log"
-    elif [ ! -f "$results/$desktop/report" ]; then
-        tail -n 20 "$results/$desktop/session.log"
+        echo "check-wayland-desktops: $run: did not end within 300 s; the session's last messages:"
+        tail -n 20 "$results/$run/session.log"
+    elif [ ! -f "$results/$run/report" ]; then
+        tail -n 20 "$results/$run/session.log"
     fi
     if [ -n "$shots" ]; then
-        rm -rf "${shots:?}/$desktop"
+        rm -rf "${shots:?}/$run"
         mkdir -p "$shots"
-        cp -r "$results/$desktop" "$shots/"
+        cp -r "$results/$run" "$shots/"
     fi
     if [ "$status" -eq 0 ]; then
-        echo "check-wayland-desktops: $desktop: PASS in $(($(date +%s) - started)) s"
+        echo "check-wayland-desktops: $run: PASS in $(($(date +%s) - started)) s"
     elif [ "$status" -eq 77 ]; then
-        echo "check-wayland-desktops: $desktop: SKIPPED"
-        skipped+=("$desktop")
+        echo "check-wayland-desktops: $run: SKIPPED"
+        skipped+=("$run")
     else
-        echo "check-wayland-desktops: $desktop: FAIL"
-        failed+=("$desktop")
+        echo "check-wayland-desktops: $run: FAIL"
+        failed+=("$run")
     fi
 done
 [ ${#failed[@]} -eq 0 ] || { echo "check-wayland-desktops: FAIL (${failed[*]})"; exit 1; }
 [ ${#skipped[@]} -eq 0 ] || { echo "check-wayland-desktops: SKIPPED (${skipped[*]}); nothing was found wrong on the others"; exit 77; }
-echo "check-wayland-desktops: PASS (${desktops[*]})"
+echo "check-wayland-desktops: PASS (${desktops[*]/%/$suffix})"

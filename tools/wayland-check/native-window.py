@@ -2,9 +2,10 @@
 """A native Wayland window that stands for the user's work: maximised, it
 shows the first picture, and the other one at each SIGUSR1. It says "shown",
 then "swapped" at each change, on standard output once it has painted (or
-would have).
+would have). Given a monitor (counted from 0, in the desktop's order), it
+fills that monitor instead, full screen.
 
-    native-window.py FIRST.png SECOND.png
+    native-window.py FIRST.png SECOND.png [MONITOR]
 """
 import signal
 import sys
@@ -38,7 +39,10 @@ def activate(application):
     picture = Gtk.Picture.new_for_filename(sys.argv[1])
     picture.set_can_shrink(True)
     window.set_child(picture)
-    window.maximize()
+    if len(sys.argv) > 3:
+        window.fullscreen_on_monitor(window.get_display().get_monitors().get_item(int(sys.argv[3])))
+    else:
+        window.maximize()
     window.connect("map", lambda *_: GLib.timeout_add(500, lambda: say_once_painted(window, "shown")))
 
     shown = [0]
@@ -53,6 +57,8 @@ def activate(application):
     window.present()
 
 
-application = Gtk.Application(application_id="io.github.gusharin.NativeWindow")
+# One application per window: a second start of the same one would only
+# activate the first.
+application = Gtk.Application(application_id="io.github.gusharin.NativeWindow%s" % "".join(sys.argv[3:]))
 application.connect("activate", activate)
 sys.exit(application.run([sys.argv[0]]))
