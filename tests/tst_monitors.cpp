@@ -317,6 +317,27 @@ private slots:
         QVERIFY2(shown.isEmpty(), qPrintable(shown));
     }
 
+    // A desktop that gives each monitor its work area (GNOME, whose bar has
+    // no strut) has the surfaces over those, whatever the struts say.
+    void theDesktopsOwnWorkAreas()
+    {
+        QStringList values;
+        QList<QRect> areas;
+        for (const Monitor& monitor : monitors) {
+            areas.push_back(workAreaOf(monitor).adjusted(0, monitor.primary ? 0 : 50, 0, monitor.primary ? -40 : 0));
+            const QRect& a = areas.back();
+            values << QString::number(a.x()) << QString::number(a.y()) << QString::number(a.width()) << QString::number(a.height());
+        }
+        run(QStringLiteral("xprop"), { "-root", "-f", "_GTK_WORKAREAS_D0", "32c", "-set", "_GTK_WORKAREAS_D0", values.join(',') });
+        copy();
+        for (qsizetype i = 0; i < monitors.size(); ++i)
+            QTRY_COMPARE(serverGeometry(surfaceOn(monitors[i])->winId()), areas[i]);
+        run(QStringLiteral("xprop"), { "-root", "-remove", "_GTK_WORKAREAS_D0" });
+        copy();
+        for (const Monitor& monitor : monitors)
+            QTRY_COMPARE(serverGeometry(surfaceOn(monitor)->winId()), workAreaOf(monitor));
+    }
+
     // The end command takes every surface away.
     void theEndTakesEverySurface()
     {

@@ -6,6 +6,7 @@
 #include <limits>
 
 Q_DECLARE_METATYPE(std::vector<Strut>)
+Q_DECLARE_METATYPE(std::vector<QRect>)
 
 namespace {
 
@@ -64,6 +65,32 @@ private slots:
         QFETCH(std::vector<Strut>, struts);
         QFETCH(QRect, free);
         QCOMPARE(freeArea(monitor, struts, QSize(3200, 1080)), free);
+    }
+
+    // GNOME's own top bar is no window with a strut; it gives each monitor
+    // its work area instead, in any order.
+    void aDesktopsWorkAreaOfEachMonitor_data()
+    {
+        QTest::addColumn<QRect>("monitor");
+        QTest::addColumn<std::vector<QRect>>("areas");
+        QTest::addColumn<QRect>("free");
+        const QRect leftMonitor(0, 0, 1920, 1080);
+        const QRect rightMonitor(1920, 0, 1280, 1024);
+        const std::vector<QRect> bar { QRect(0, 32, 1920, 1048), QRect(1920, 0, 1280, 1024) };
+        QTest::newRow("the bar's monitor") << leftMonitor << bar << QRect(0, 32, 1920, 1048);
+        QTest::newRow("the other") << rightMonitor << bar << rightMonitor;
+        QTest::newRow("listed the other way round") << leftMonitor << std::vector { bar[1], bar[0] } << bar[0];
+        QTest::newRow("an area larger than its monitor is cut to it")
+            << rightMonitor << std::vector { QRect(1900, 0, 1400, 1080) } << rightMonitor;
+        QTest::newRow("none on the monitor") << rightMonitor << std::vector { bar[0] } << QRect();
+    }
+
+    void aDesktopsWorkAreaOfEachMonitor()
+    {
+        QFETCH(QRect, monitor);
+        QFETCH(std::vector<QRect>, areas);
+        QFETCH(QRect, free);
+        QCOMPARE(ownWorkArea(monitor, areas), free);
     }
 };
 

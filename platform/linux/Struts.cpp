@@ -44,3 +44,14 @@ QRect freeArea(QRect monitor, const std::vector<Strut>& struts, QSize root)
         return {};
     return QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
 }
+
+QRect ownWorkArea(QRect monitor, const std::vector<QRect>& workAreas)
+{
+    QRect own;
+    for (const QRect& area : workAreas) {
+        const QRect shared = monitor & area;
+        if (qint64(shared.width()) * shared.height() > qint64(own.width()) * own.height())
+            own = shared;
+    }
+    return own;
+}

@@ -17,3 +17,8 @@ struct Strut {
 // `monitor` (root window pixels) less what the struts that reach it reserve;
 // empty when they leave nothing.
 QRect freeArea(QRect monitor, const std::vector<Strut>& struts, QSize root);
+
+// Of the work areas a desktop gives each monitor (GNOME's, one rectangle a
+// monitor, in root window pixels), the part that lies on `monitor`: the one
+// that shares the most with it, cut to it; empty when none meets it.
+QRect ownWorkArea(QRect monitor, const std::vector<QRect>& workAreas);
