@@ -324,8 +324,11 @@ private slots:
 
         Program other(there);
 
-        QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(PaletteCaptions::First, display.name).size(), 1, 20000);
-        QVERIFY(other.process.state() == QProcess::Running);
+        QTRY_VERIFY_WITH_TIMEOUT(windowsTitled(PaletteCaptions::First, display.name).size() == 1
+                || other.process.state() == QProcess::NotRunning,
+            20000);
+        QVERIFY2(other.process.state() == QProcess::Running, other.process.readAllStandardError().constData());
+        QCOMPARE(windowsTitled(PaletteCaptions::First, display.name).size(), 1);
         QCOMPARE(windowsTitled(PaletteCaptions::First).size(), 1);
     }
 
