@@ -144,11 +144,15 @@ public:
 };
 
 // An X server of its own beside the suite's, on a display it picks itself.
+// It never resets: a server that resets as its last client leaves drops a
+// client that connected meanwhile, and the suite's look-ups come and go on
+// it while the program connects.
 class OtherDisplay {
 public:
     OtherDisplay()
     {
-        m_server.start(QStringLiteral("Xvfb"), { "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp" });
+        m_server.start(QStringLiteral("Xvfb"),
+            { "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset" });
         while (m_server.waitForStarted() && !m_server.canReadLine() && m_server.waitForReadyRead(20000)) { }
         const QString number = QString::fromLatin1(m_server.readLine()).trimmed();
         if (!number.isEmpty())
@@ -320,8 +324,11 @@ private slots:
 
         Program other(there);
 
-        QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(PaletteCaptions::First, display.name).size(), 1, 20000);
-        QVERIFY(other.process.state() == QProcess::Running);
+        QTRY_VERIFY_WITH_TIMEOUT(windowsTitled(PaletteCaptions::First, display.name).size() == 1
+                || other.process.state() == QProcess::NotRunning,
+            20000);
+        QVERIFY2(other.process.state() == QProcess::Running, other.process.readAllStandardError().constData());
+        QCOMPARE(windowsTitled(PaletteCaptions::First, display.name).size(), 1);
         QCOMPARE(windowsTitled(PaletteCaptions::First).size(), 1);
     }
 

@@ -65,7 +65,7 @@ QT_QPA_PLATFORM=offscreen load_buttons "$build/tests/button_layout"
 # once its window manager runs, xfce4-panel
 dock=none
 [ "$panel" != dock ] || dock=$side
-start_x_desktop 1280x800 "$wm" "$dock" "$work" -noreset || fail "the desktop did not start"
+start_x_desktop 1280x800 "$wm" "$dock" "$work" || fail "the desktop did not start"
 width=$screen_width height=$screen_height
 
 # xfce4-panel is a panel of its own, started once its window manager runs.

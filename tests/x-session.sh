@@ -30,7 +30,7 @@ done
 . "$(dirname "$0")/harness/session.sh"
 logs=$(mktemp -d)
 trap 'stop_started; rm -rf "$logs"' EXIT
-start_x_desktop "$size" openbox "$panel" "$logs" -noreset
+start_x_desktop "$size" openbox "$panel" "$logs"
 [ -z "$xft_dpi" ] || echo "Xft.dpi: $xft_dpi" | xrdb -merge
 [ -z "$monitors" ] || split_monitors "$monitors"
 

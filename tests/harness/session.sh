@@ -65,13 +65,15 @@ stop_started() {
 # Starts Xvfb with a screen of WxH (24 bits) and further options on a display
 # that the server picks itself, so that servers started at the same moment
 # never share one, and waits until it answers. Sets DISPLAY, screen_width and
-# screen_height.
+# screen_height. The server never resets: one that resets as its last client
+# leaves, as it would after the check below that it answers, drops a client
+# that connects meanwhile, such as the window manager started next.
 start_xvfb() {
     local size=$1 log=$2 number=""
     shift 2
     local display_fd
     exec {display_fd}<> <(:)
-    Xvfb -displayfd "$display_fd" -screen 0 "${size}x24" -nolisten tcp "$@" >"$log" 2>&1 &
+    Xvfb -displayfd "$display_fd" -screen 0 "${size}x24" -nolisten tcp -noreset "$@" >"$log" 2>&1 &
     pids+=($!)
     if read -r -t 30 -u "$display_fd" number && DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
         exec {display_fd}<&-
