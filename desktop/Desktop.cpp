@@ -180,8 +180,10 @@ void TFrmDeskTop::closeEvent(QCloseEvent* event)
 void TFrmDeskTop::showEvent(QShowEvent* event)
 {
     // The surface stands in for the desktop: it is no task of its own.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         WindowManager::skipTaskbarAndPager(this);
+        WindowManager::castNoShadow(this);
+    }
     QWidget::showEvent(event);
 }
 

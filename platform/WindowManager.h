@@ -28,6 +28,11 @@ void keepFromMinimising(QWidget* window);
 // showing, while the window is still unmapped.
 void skipTaskbarAndPager(QWidget* window);
 
+// No shadow around the window, which stands for the desktop: GNOME's draws
+// one around a frameless window, and a surface's would fall on the monitor
+// beside it. Said as a window that draws its own frame, of no width.
+void castNoShadow(QWidget* window);
+
 // Where the window's client area is on the screen, as the window system has
 // it, in Qt's logical pixels. Qt's own idea of it is off by the frame's title
 // bar under some X11 window managers.

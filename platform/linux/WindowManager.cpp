@@ -339,3 +339,14 @@ void WindowManager::skipTaskbarAndPager(QWidget* window)
         static_cast<std::uint32_t>(states.size()), states.data());
     xcb_flush(connection);
 }
+
+void WindowManager::castNoShadow(QWidget* window)
+{
+    xcb_connection_t* connection = XProperties::connection();
+    if (!connection)
+        return;
+    const std::array<std::uint32_t, 4> none {};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xWindow(window), atom(connection, "_GTK_FRAME_EXTENTS"),
+        XCB_ATOM_CARDINAL, 32, none.size(), none.data());
+    xcb_flush(connection);
+}

@@ -69,4 +69,6 @@ void WindowManager::bringBack(QWidget*) { }
 
 void WindowManager::fillMonitor(QWidget*, QPoint) { }
 
+void WindowManager::castNoShadow(QWidget*) { }
+
 void WindowManager::keepAbove(QWidget*, QWidget*) { }
