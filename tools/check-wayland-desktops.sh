@@ -203,8 +203,8 @@ if [ "${1:-}" = --inner ]; then
 
     # The user's work: a native window that shows red, then noise (a copy
     # off by one pixel shows), then red again, the other picture at each
-    # SIGUSR1. With two monitors the second has a window of its own, blue,
-    # then other noise.
+    # SIGUSR1. With two monitors the second has a window of its own, full
+    # screen there, blue, then other noise.
     convert -size 1920x1080 xc:red "$logs/red.png"
     convert -size 1920x1080 xc:gray +noise Random -depth 8 "$logs/noise.png"
     convert -size 1280x1024 xc:blue "$logs/blue.png"
@@ -216,14 +216,8 @@ if [ "${1:-}" = --inner ]; then
         native+=($!)
         wait_for "the native window was not shown" grep -q "^shown" "$logs/native$((${#native[@]} - 1)).log"
     }
-    # With two, each fills its monitor: a maximised window whose neighbour
-    # takes the focus is made narrower by GNOME meanwhile.
-    if [ "$monitors" = 1 ]; then
-        native_window "$logs/red.png" "$logs/noise.png"
-    else
-        native_window "$logs/red.png" "$logs/noise.png" 0
-        native_window "$logs/blue.png" "$logs/noise2.png" 1
-    fi
+    native_window "$logs/red.png" "$logs/noise.png"
+    [ "$monitors" = 1 ] || native_window "$logs/blue.png" "$logs/noise2.png" 1
     swaps=0
     swapped() { for log in "$logs"/native*.log; do [ "$(grep -c "^swapped" "$log")" -ge "$1" ] || return 1; done; }
     other_picture() {
