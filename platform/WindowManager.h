@@ -48,7 +48,8 @@ void bringBack(QWidget* window);
 // the rest (sway): there `below` fills the screen as its full-screen window
 // and `above` belongs to it, and sway draws the window that belongs to the
 // full-screen one over it whatever is clicked. Asked once both are shown;
-// elsewhere it does nothing.
+// elsewhere it does nothing. There `below` is also arranged once more as soon
+// as sway shows it, so that sway draws its picture where it has it.
 void keepAbove(QWidget* above, QWidget* below);
 
 // The frame that the window manager has drawn around a shown window, as it

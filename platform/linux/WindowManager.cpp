@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -262,6 +263,36 @@ bool runForWindow(const QWidget* window, const char* command)
         && SwayCommands::run("[id=" + QByteArray::number(xWindow(window)) + "] " + QByteArray(command));
 }
 
+// sway (1.10) centres a floating window's picture in its frame by the size
+// the window has drawn at, which it forgets when the window is hidden, and
+// centres it again only when it arranges the window anew. A window shown
+// anew whose first drawing sway had not measured yet is drawn half its size
+// down and right of where sway has it, over black, and the pointer over the
+// rest of it reaches nothing. As soon as sway has the window on the screen
+// (it names only those) it is drawn once more, for sway to measure, and then
+// given no frame, which it asks for anyway, so that sway arranges it again
+// and centres the picture by the size it now knows.
+void recentreOnceShown(QWidget* window)
+{
+    constexpr int Interval = 20;
+    // A window that sway has not shown in 2 s never will.
+    constexpr int Tries = 100;
+    auto* timer = new QTimer(window);
+    timer->setInterval(Interval);
+    QObject::connect(timer, &QTimer::timeout, timer, [window, timer, left = Tries, redrawn = false]() mutable {
+        if (!window->isVisible() || --left == 0) {
+            timer->deleteLater();
+        } else if (redrawn) {
+            runForWindow(window, "border none");
+            timer->deleteLater();
+        } else if (runForWindow(window, "nop")) {
+            window->update();
+            redrawn = true;
+        }
+    });
+    timer->start();
+}
+
 } // namespace
 
 bool WindowManager::putAway(QWidget* window)
@@ -292,6 +323,7 @@ void WindowManager::keepAbove(QWidget* above, QWidget* below)
     xcb_change_property(XProperties::connection(), XCB_PROP_MODE_REPLACE, xWindow(above), XCB_ATOM_WM_TRANSIENT_FOR,
         XCB_ATOM_WINDOW, 32, 1, &owner);
     xcb_flush(XProperties::connection());
+    recentreOnceShown(below);
 }
 
 void WindowManager::skipTaskbarAndPager(QWidget* window)
