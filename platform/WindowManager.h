@@ -53,8 +53,10 @@ void bringBack(QWidget* window);
 // monitor's full-screen window, and a window kept above it belongs to it:
 // sway draws the window that belongs to the full-screen one over it whatever
 // is clicked. sway places a window where it likes, so the one that fills is
-// moved to `at` (logical pixels), on the monitor it covers, first. Each is
-// asked once the windows are shown; elsewhere they do nothing.
+// moved to `at` (logical pixels), on the monitor it covers, first, and
+// arranged once more as soon as sway shows it, so that sway draws its
+// picture where it has it. Each is asked once the windows are shown;
+// elsewhere they do nothing.
 void fillMonitor(QWidget* window, QPoint at);
 void keepAbove(QWidget* above, QWidget* below);
 

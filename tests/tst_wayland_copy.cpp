@@ -266,6 +266,17 @@ int differingOutside(const QImage& a, const QImage& b, const QRect& left)
     return differing(a, b, left, false);
 }
 
+// How many pixels differ outside all of the rectangles.
+int differingOutsideAll(const QImage& a, const QImage& b, const std::vector<QRect>& left)
+{
+    int differing = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            differing += std::ranges::none_of(left, [&](const QRect& r) { return r.contains(x, y); })
+                && (a.pixel(x, y) & RGB_MASK) != (b.pixel(x, y) & RGB_MASK);
+    return differing;
+}
+
 } // namespace
 
 class TestWaylandCopy : public QObject {
@@ -421,6 +432,15 @@ private slots:
         QTRY_VERIFY(!swayNode(FrmDeskTop->winId()).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(framed(palette.winId()), placed, 5000);
         QVERIFY2(onTop(), qPrintable(shown()));
+        // And the picture where sway has the surface, the whole of it: sway
+        // 1.10 could draw it half the screen down and right, over black, and
+        // the pointer then reached nothing over the rest. sway draws its
+        // pointer (once the suite has one) into what grim reads.
+        const auto pictureShown = [&] {
+            const QRect cursor(QCursor::pos() - QPoint(16, 16), QSize(64, 64));
+            return differingOutsideAll(grim(), FrmDeskTop->picture().image(), { framed(palette.winId()), cursor });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(pictureShown(), 0, 5000);
 
         SeatPointer& pointer = seatPointer();
         // The tool is chosen as the palette's own click: what this row is

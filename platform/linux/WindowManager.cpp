@@ -272,6 +272,36 @@ void runOnceSwayKnows(const QPointer<QWidget>& window, const QByteArray& command
     QTimer::singleShot(20, window, [window, command, tries] { runOnceSwayKnows(window, command, tries - 1); });
 }
 
+// sway (1.10) centres a floating window's picture in its frame by the size
+// the window has drawn at, which it forgets when the window is hidden, and
+// centres it again only when it arranges the window anew. A window shown
+// anew whose first drawing sway had not measured yet is drawn half its size
+// down and right of where sway has it, over black, and the pointer over the
+// rest of it reaches nothing. As soon as sway has the window on the screen
+// (it names only those) it is drawn once more, for sway to measure, and then
+// given no frame, which it asks for anyway, so that sway arranges it again
+// and centres the picture by the size it now knows.
+void recentreOnceShown(QWidget* window)
+{
+    constexpr int Interval = 20;
+    // A window that sway has not shown in 2 s never will.
+    constexpr int Tries = 100;
+    auto* timer = new QTimer(window);
+    timer->setInterval(Interval);
+    QObject::connect(timer, &QTimer::timeout, timer, [window, timer, left = Tries, redrawn = false]() mutable {
+        if (!window->isVisible() || --left == 0) {
+            timer->deleteLater();
+        } else if (redrawn) {
+            runForWindow(window, "border none");
+            timer->deleteLater();
+        } else if (runForWindow(window, "nop")) {
+            window->update();
+            redrawn = true;
+        }
+    });
+    timer->start();
+}
+
 } // namespace
 
 bool WindowManager::putAway(QWidget* window)
@@ -300,10 +330,11 @@ void WindowManager::fillMonitor(QWidget* window, QPoint at)
         return;
     if (QGuiApplication::screens().size() < 2) {
         window->setWindowState(window->windowState() | Qt::WindowFullScreen);
-        return;
+    } else {
+        runOnceSwayKnows(window, "fullscreen disable, move absolute position " + QByteArray::number(at.x()) + " "
+                + QByteArray::number(at.y()) + ", fullscreen enable", 50);
     }
-    runOnceSwayKnows(window, "fullscreen disable, move absolute position " + QByteArray::number(at.x()) + " "
-            + QByteArray::number(at.y()) + ", fullscreen enable", 50);
+    recentreOnceShown(window);
 }
 
 void WindowManager::keepAbove(QWidget* above, QWidget* below)
