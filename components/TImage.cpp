@@ -21,19 +21,18 @@ TImage::~TImage() = default;
 
 Canvas& TImage::canvas()
 {
-    if (!m_canvas) {
-        m_canvas = std::make_unique<Canvas>(size(), devicePixelRatioF());
-        m_canvas->setTouchedHandler([this](const QRect& rect) { pictureTouched(rect); });
-    }
+    if (!m_canvas)
+        fitCanvas(devicePixelRatioF());
     return *m_canvas;
 }
 
 void TImage::fitCanvas(qreal devicePixelRatio)
 {
-    if (m_canvas)
+    if (m_canvas) {
         m_canvas->resize(size(), devicePixelRatio);
-    else
-        m_canvas = std::make_unique<Canvas>(size(), devicePixelRatio);
+        return;
+    }
+    m_canvas = std::make_unique<Canvas>(size(), devicePixelRatio);
     m_canvas->setTouchedHandler([this](const QRect& rect) { pictureTouched(rect); });
 }
 

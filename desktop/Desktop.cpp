@@ -141,8 +141,7 @@ QRect TFrmDeskTop::pictureArea()
     // even where a panel came or went meanwhile; only a monitor of another
     // size or scale gets a new one, at the monitor's own scale, which the
     // surface takes as it is shown there.
-    const MonitorShape shape = m_monitor ? MonitorShape { m_monitor->geometry().size(), m_monitor->devicePixelRatio() }
-                                         : MonitorShape { size(), devicePixelRatioF() };
+    const MonitorShape shape { m_monitor->geometry().size(), m_monitor->devicePixelRatio() };
     if (!m_pictureMadeFor || *m_pictureMadeFor != shape) {
         layout()->activate();
         ImageDeskTop->fitCanvas(shape.ratio);

@@ -40,7 +40,8 @@ public:
     int LastX = 0;
     int LastY = 0;
 
-    // The monitor the surface covers; null once it has been taken away.
+    // The monitor the surface covers; null once it has been taken away, by
+    // when the surface has been let go.
     QScreen* monitor() const { return m_monitor; }
     // Hides the surface for a copy, over the monitor's work area as it is
     // now (with several monitors a panel that comes or goes sends no word).

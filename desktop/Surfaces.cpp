@@ -147,7 +147,7 @@ void Surfaces::copyDesktop()
     }
     MenuForm->show();
     for (TFrmDeskTop* surface : m_surfaces)
-        WindowManager::fillMonitor(surface, surface->monitor() ? surface->monitor()->geometry().topLeft() : surface->pos());
+        WindowManager::fillMonitor(surface, surface->monitor()->geometry().topLeft());
     // Above the surface of the monitor that it is on.
     TFrmDeskTop* below = surfaceOf(MenuForm->screen());
     if (TFrmDeskTop* surface = below ? below : FrmDeskTop)

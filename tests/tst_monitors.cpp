@@ -15,11 +15,11 @@
 // Last: Xlib's macros would clash with the Qt headers above.
 #include "ServerPixels.h"
 
-// Runs on a private Xvfb desktop with openbox and a dock panel, split into
-// the monitors that GUSHARIN_TEST_MONITORS lists ("WxH+X+Y" each, comma
-// separated, the primary marked with a trailing "*" and a scale other than
-// 1 with "@S", named monitor0, 1, …); the dock reserves a 30-pixel strip at
-// the top of the primary monitor only. Everything is checked in the X
+// Runs on a private Xvfb desktop with openbox and a dock panel, which
+// x-session.sh has split into the monitors that GUSHARIN_TEST_MONITORS lists
+// too ("WxH+X+Y" each, comma separated, the primary marked with a trailing
+// "*" and a scale other than 1 with "@S", named monitor0, 1, …); the dock
+// reserves a 30-pixel strip at the top of the primary monitor only. Everything is checked in the X
 // server's own pixels, through its own input.
 using namespace XDesktop;
 using namespace ServerPixels;
@@ -48,26 +48,16 @@ QList<Monitor> monitorsFromEnvironment()
     return monitors;
 }
 
-// Tells the X server of the monitor; the first takes over the screen's own
-// output, so that no monitor spans the whole screen.
-void setMonitor(const Monitor& monitor, bool first)
+// Tells the X server of a monitor beside the first, which holds the screen's
+// own output, as x-session.sh told it.
+void setMonitor(const Monitor& monitor)
 {
     const QRect g = monitor.geometry;
     const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
                                  .arg(g.width()).arg(g.width() / 4).arg(g.height()).arg(g.height() / 4)
                                  .arg(g.x()).arg(g.y());
     run(QStringLiteral("xrandr"),
-        { "--setmonitor", (monitor.primary ? "*" : "") + monitor.name, geometry, first ? "screen" : "none" });
-}
-
-// The dock stands over the primary monitor only, and says so.
-void reserveTopOf(const QRect& monitor)
-{
-    const QString panel = run(QStringLiteral("xdotool"), { "search", "--classname", "toppanel" }).split('\n').first();
-    run(QStringLiteral("xdotool"), { "windowsize", "--sync", panel, QString::number(monitor.width()), "30" });
-    run(QStringLiteral("xdotool"), { "windowmove", "--sync", panel, QString::number(monitor.x()), "0" });
-    run(QStringLiteral("xprop"), { "-id", panel, "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set", "_NET_WM_STRUT_PARTIAL",
-                                     QStringLiteral("0,0,30,0,0,0,0,0,%1,%2,0,0").arg(monitor.left()).arg(monitor.right()) });
+        { "--setmonitor", (monitor.primary ? "*" : "") + monitor.name, geometry, "none" });
 }
 
 QList<Monitor> monitors;
@@ -307,7 +297,7 @@ private slots:
         copy();
         QCOMPARE(palette->surfaces().all().size(), std::size_t(monitors.size() - 1));
 
-        setMonitor(other, false);
+        setMonitor(other);
         QTRY_COMPARE(QGuiApplication::screens().size(), monitors.size());
         QCOMPARE(palette->surfaces().all().size(), std::size_t(monitors.size() - 1));
         copy();
@@ -356,15 +346,6 @@ private slots:
 int main(int argc, char* argv[])
 {
     monitors = monitorsFromEnvironment();
-    for (qsizetype i = 0; i < monitors.size(); ++i)
-        setMonitor(monitors[i], i == 0);
-    QStringList scales;
-    for (const Monitor& monitor : monitors) {
-        if (monitor.primary)
-            reserveTopOf(monitor.geometry);
-        scales.push_back(QStringLiteral("%1=%2").arg(monitor.name).arg(monitor.scale));
-    }
-    qputenv("QT_SCREEN_SCALE_FACTORS", scales.join(';').toUtf8());
     QApplication application(argc, argv);
     TestMonitors test;
     return QTest::qExec(&test, argc, argv);
